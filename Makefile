@@ -1,0 +1,48 @@
+# Native build (build/), Windows cross-build (build-win/) and their tests.
+CMAKE_GEN := -G Ninja
+NATIVE := build
+WINDOWS := build-win
+SANITIZE := build-asan
+JOBS ?= $(shell nproc)
+
+.PHONY: all deps native windows sanitize test test-native test-windows render demo fuzz clean
+
+all: native
+
+deps:
+	@bash scripts/install-deps.sh
+
+native: deps
+	cmake -S . -B $(NATIVE) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(NATIVE) -j $(JOBS)
+
+windows: deps native
+	cmake -S . -B $(WINDOWS) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DQUAVETTE_NATIVE_BUILD=$(CURDIR)/$(NATIVE)
+	cmake --build $(WINDOWS) -j $(JOBS)
+
+sanitize: deps
+	CC=clang CXX=clang++ cmake -S . -B $(SANITIZE) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUAVETTE_SANITIZE=ON
+	cmake --build $(SANITIZE) -j $(JOBS)
+
+test-native: native sanitize
+	ctest --test-dir $(NATIVE) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(SANITIZE) --output-on-failure -j $(JOBS) -LE slow
+
+test-windows: windows
+	ctest --test-dir $(WINDOWS) --output-on-failure
+
+test: test-native test-windows
+
+# The main job: render the first song of a tune to a WAV file (TUNE=file.sid, default the built-in tune).
+render: native
+	$(NATIVE)/tools/quavette-render $(TUNE)
+
+demo: windows
+	bash scripts/run-demo.sh
+
+fuzz: sanitize
+	bash scripts/fuzz.sh $(SECONDS)
+
+clean:
+	rm -rf $(NATIVE) $(WINDOWS) $(SANITIZE)

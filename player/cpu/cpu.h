@@ -1,0 +1,63 @@
+/*
+ * The machine core: an emulated MOS 6502 with 64 KiB of RAM.
+ *
+ * Modelled at the level of whole instructions: no cycle counts, no
+ * interrupts, no decimal mode, and the undocumented opcodes are one-byte
+ * no-ops. The only device is the sound chip's write port at $D400-$D7FF;
+ * there is no ROM, no banking and no other I/O. The stack pointer stops at
+ * both ends of the stack page instead of wrapping.
+ */
+#ifndef QUAVETTE_CPU_H
+#define QUAVETTE_CPU_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct MachineState {
+  uint8_t operand;          /* operand byte of the instruction in progress */
+  uint16_t work;            /* target, return address, 9-bit sum or shift, difference */
+  uint8_t a;
+  uint8_t x;
+  uint8_t y;
+  uint8_t p;
+  uint8_t s;                /* next push goes to $0100 + s */
+  uint16_t pc;
+  uint8_t memory[65536];
+} MachineState;
+
+extern MachineState machine_state;
+
+enum {
+  FlagC = 0x01,
+  FlagZ = 0x02,
+  FlagI = 0x04,             /* kept and pushed, never acted on: no interrupts */
+  FlagD = 0x08,             /* kept and pushed, ADC and SBC stay binary */
+  FlagV = 0x40,
+  FlagN = 0x80
+};
+
+/*
+ * Most instructions one CpuCallRoutine may run. Real init routines that
+ * unpack or clear a whole tune's data stay well under a million; at the
+ * speed of this core two million take a few milliseconds, so a routine that
+ * never returns costs a frame at most and never hangs the caller.
+ */
+enum { CpuCallInstructionLimit = 2000000 };
+
+uint8_t CpuReadByte(uint16_t address, uint8_t advance_pc);
+void CpuWriteByte(uint16_t address, uint8_t value);
+void CpuSetFlag(uint8_t mask, uint32_t condition);
+void CpuPush(uint8_t value);
+uint8_t CpuPull(void);
+
+void CpuStep(void);
+void CpuCallRoutine(uint16_t address, uint8_t value);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

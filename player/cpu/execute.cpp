@@ -1,0 +1,182 @@
+// One 6502 instruction: fetch, decode, load the operand, execute.
+//
+// Binary arithmetic only (FlagD is kept but ADC and SBC ignore it), no
+// interrupts, and BRK ends the running routine by jumping to $0000 instead
+// of through a vector. RTI returns like RTS and leaves P alone: there is
+// never an interrupt frame to unwind.
+#include "cpu.h"
+#include "decoding.h"
+
+namespace {
+
+inline void SetNZ(uint8_t result) {
+  CpuSetFlag(FlagN, result & 0x80);
+  CpuSetFlag(FlagZ, result == 0);
+}
+
+inline uint16_t FetchWord() {
+  uint8_t low = CpuReadByte(machine_state.pc, 1);
+  uint8_t high = CpuReadByte(machine_state.pc, 1);
+  return (uint16_t)(low | high << 8);
+}
+
+// The flag each branch pair tests: BCC/BCS, BNE/BEQ, BPL/BMI, BVC/BVS.
+constexpr uint8_t kBranchFlag[4] = {FlagC, FlagZ, FlagN, FlagV};
+
+}  // namespace
+
+extern "C" void CpuStep(void) {
+  MachineState &m = machine_state;
+  const uint8_t opcode = CpuReadByte(m.pc, 1);
+  const uint8_t id = InstructionTable[opcode];
+  const uint8_t mode = CpuDecodeMode(opcode);
+
+  // v is the loaded operand; the instructions that keep it in `operand`
+  // set it themselves, the read-modify-writes then replace it by the result.
+  uint8_t v = 0;
+  if (id >= AND && id <= SBC) v = CpuAccessOperand(mode, 0, Load);
+
+  switch (id) {
+    case BCC: case BCS: case BNE: case BEQ:
+    case BPL: case BMI: case BVC: case BVS: {
+      const bool flag_set = (m.p & kBranchFlag[id >> 1]) != 0;
+      const bool taken = flag_set == ((id & 1) != 0);
+      const uint8_t offset = CpuAccessOperand(Immediate, 0, Load);
+      m.work = (uint16_t)(m.pc + (int8_t)offset);
+      if (taken) m.pc = m.work;
+      break;
+    }
+
+    case CLC: CpuSetFlag(FlagC, 0); break;
+    case SEC: CpuSetFlag(FlagC, 1); break;
+    case CLD: CpuSetFlag(FlagD, 0); break;
+    case SED: CpuSetFlag(FlagD, 1); break;
+    case CLI: CpuSetFlag(FlagI, 0); break;
+    case SEI: CpuSetFlag(FlagI, 1); break;
+    case CLV: CpuSetFlag(FlagV, 0); break;
+
+    case STA: CpuAccessOperand(mode, m.a, Store); break;
+    case STX: CpuAccessOperand(mode, m.x, Store); break;
+    case STY: CpuAccessOperand(mode, m.y, Store); break;
+
+    case PHA: CpuPush(m.a); break;
+    case PHP: CpuPush(m.p); break;
+    case BRK: m.pc = 0x0000; break;
+    case JMP:
+      m.work = FetchWord();
+      if (mode == Indirect) {
+        m.pc = (uint16_t)(CpuReadByte(m.work, 0) |
+                          CpuReadByte((uint16_t)(m.work + 1), 0) << 8);
+      } else {
+        m.pc = m.work;
+      }
+      break;
+    case JSR: {
+      const uint16_t last_byte = (uint16_t)(m.pc + 1);
+      CpuPush((uint8_t)(last_byte >> 8));
+      CpuPush((uint8_t)last_byte);
+      m.work = FetchWord();
+      m.pc = m.work;
+      break;
+    }
+    case PLP: m.p = CpuPull(); break;
+    case RTI:
+    case RTS: {
+      const uint8_t low = CpuPull();
+      const uint8_t high = CpuPull();
+      m.work = (uint16_t)(low | high << 8);
+      m.pc = (uint16_t)(m.work + 1);
+      break;
+    }
+    case TXS: m.s = m.x; break;
+
+    case DEX: m.x = (uint8_t)(m.x - 1); SetNZ(m.x); break;
+    case INX: m.x = (uint8_t)(m.x + 1); SetNZ(m.x); break;
+    case TAX: m.x = m.a; SetNZ(m.x); break;
+    case TSX: m.x = m.s; SetNZ(m.x); break;
+    case DEY: m.y = (uint8_t)(m.y - 1); SetNZ(m.y); break;
+    case INY: m.y = (uint8_t)(m.y + 1); SetNZ(m.y); break;
+    case TAY: m.y = m.a; SetNZ(m.y); break;
+    case PLA: m.a = CpuPull(); SetNZ(m.a); break;
+    case TXA: m.a = m.x; SetNZ(m.a); break;
+    case TYA: m.a = m.y; SetNZ(m.a); break;
+
+    case AND: m.operand = v; m.a &= v; SetNZ(m.a); break;
+    case EOR: m.operand = v; m.a ^= v; SetNZ(m.a); break;
+    case ORA: m.operand = v; m.a |= v; SetNZ(m.a); break;
+    case DEC:
+    case INC:
+      m.operand = (uint8_t)(id == INC ? v + 1 : v - 1);
+      CpuAccessOperand(mode, m.operand, WriteBack);
+      SetNZ(m.operand);
+      break;
+    case BIT:
+      m.operand = v;
+      CpuSetFlag(FlagZ, (m.a & v) == 0);
+      CpuSetFlag(FlagN, v & 0x80);
+      CpuSetFlag(FlagV, v & 0x40);
+      break;
+    case LDA: m.a = v; SetNZ(v); break;
+    case LDX: m.x = v; SetNZ(v); break;
+    case LDY: m.y = v; SetNZ(v); break;
+    case ASL:
+      m.work = (uint16_t)(v << 1);
+      CpuAccessOperand(mode, (uint8_t)m.work, WriteBack);
+      SetNZ((uint8_t)m.work);
+      CpuSetFlag(FlagC, m.work & 0x100);
+      break;
+    case LSR:
+      m.operand = v;
+      m.work = (uint16_t)(v >> 1);
+      CpuAccessOperand(mode, (uint8_t)m.work, WriteBack);
+      SetNZ((uint8_t)m.work);
+      CpuSetFlag(FlagC, v & 0x01);
+      break;
+
+    case CMP:
+    case CPX:
+    case CPY: {
+      const uint8_t g = id == CMP ? m.a : id == CPX ? m.x : m.y;
+      m.operand = v;
+      m.work = (uint16_t)(g - v);
+      CpuSetFlag(FlagZ, g == v);
+      CpuSetFlag(FlagN, m.work & 0x80);
+      CpuSetFlag(FlagC, g >= v);
+      break;
+    }
+
+    case ROL:
+    case ROR: {
+      const uint8_t carry = m.p & FlagC;
+      if (id == ROL) {
+        CpuSetFlag(FlagC, v & 0x80);
+        m.operand = (uint8_t)(v << 1 | carry);
+      } else {
+        CpuSetFlag(FlagC, v & 0x01);
+        m.operand = (uint8_t)(v >> 1 | carry << 7);
+      }
+      CpuAccessOperand(mode, m.operand, WriteBack);
+      SetNZ(m.operand);
+      break;
+    }
+
+    case ADC:
+    case SBC: {
+      uint8_t addend = v;
+      if (id == SBC) {
+        addend = (uint8_t)(v ^ 0xFF);
+        m.operand = addend;
+      }
+      m.work = (uint16_t)(m.a + addend + (m.p & FlagC));
+      CpuSetFlag(FlagC, m.work & 0x100);
+      // Overflow: both inputs have one sign and the result the other.
+      CpuSetFlag(FlagV, ~(m.a ^ addend) & (m.a ^ m.work) & 0x80);
+      m.a = (uint8_t)m.work;
+      SetNZ(m.a);
+      break;
+    }
+
+    default:  // NOP and Undefined: the opcode byte alone
+      break;
+  }
+}

@@ -1,0 +1,58 @@
+// Reads a PSID image (versions 1 and 2): the header fields the player
+// needs into TuneInfo, a kept copy of the tune data, and the data into
+// emulated memory at its load address.
+//
+// Header fields are big-endian; the load address is the little-endian
+// word at the head of the data block, whatever the header's own field
+// says. Only the low byte of the data offset, of the song count and of the
+// start song is read. Speed, clock and chip-model fields have no effect.
+//
+// Hostile images: one too short for the header or for its two
+// load-address bytes is refused before anything changes, and data that
+// would run past $FFFF is cut there.
+#include "cpu/cpu.h"
+#include "player.h"
+
+extern "C" {
+
+TuneInfo tune_info;
+KeptImage kept_image;
+
+uint8_t PlayerValidateImage(const void *image, uint32_t size) {
+  if (!image || size < PsidHeaderSize) return 0;
+  const uint32_t data_offset = ((const uint8_t *)image)[0x07];
+  return size >= data_offset + 2;
+}
+
+void LoadPsidImage(const uint8_t *image, TuneInfo *info, uint32_t image_size) {
+  if (!PlayerValidateImage(image, image_size)) return;
+
+  const uint32_t off = image[0x07];
+  const uint32_t load = (uint32_t)(image[off] | image[off + 1] << 8);
+  info->load_address = (uint16_t)load;
+  kept_image.load_address = load;
+  info->init_address = (uint16_t)(image[0x0A] << 8 | image[0x0B]);
+  info->play_address = (uint16_t)(image[0x0C] << 8 | image[0x0D]);
+  info->song_count = image[0x0F];
+  info->default_song = image[0x11];
+
+  uint32_t n = image_size - (off + 2);
+  if (n > 0x10000 - load) n = 0x10000 - load;
+  info->data_size = (uint16_t)n;
+  const uint8_t *data = image + off + 2;
+
+  if (kept_image.data) KeptBlockRelease(kept_image.data);
+  kept_image.data = KeptBlockAllocate(n);
+  // Without a copy the tune still plays from memory until the next reset.
+  kept_image.size = kept_image.data ? n : 0;
+  if (kept_image.data) CopyBytes(data, kept_image.data, n);
+  CopyBytes(data, machine_state.memory + load, n);
+
+  if (info->play_address == 0) FindPlayAddress(info);
+
+  CopyBytes(image + 0x16, info->name, 32);
+  CopyBytes(image + 0x36, info->author, 32);
+  CopyBytes(image + 0x56, info->copyright, 32);
+}
+
+}  // extern "C"

@@ -1,0 +1,44 @@
+#include "wav_file.h"
+
+namespace {
+
+void Put16(std::vector<uint8_t> &out, uint32_t value) {
+  out.push_back((uint8_t)value);
+  out.push_back((uint8_t)(value >> 8));
+}
+
+void Put32(std::vector<uint8_t> &out, uint32_t value) {
+  Put16(out, value & 0xFFFF);
+  Put16(out, value >> 16);
+}
+
+void PutTag(std::vector<uint8_t> &out, const char *tag) {
+  for (int i = 0; i < 4; i++) out.push_back((uint8_t)tag[i]);
+}
+
+}  // namespace
+
+std::vector<uint8_t> WavHeader(uint32_t frames) {
+  const uint32_t channels = 2, rate = 44100, bits = 16;
+  const uint32_t block_align = channels * bits / 8;
+  const uint32_t data_bytes = frames * block_align;
+  std::vector<uint8_t> h;
+  PutTag(h, "RIFF");
+  Put32(h, 36 + data_bytes);
+  PutTag(h, "WAVE");
+  PutTag(h, "fmt ");
+  Put32(h, 16);
+  Put16(h, 1);  // PCM
+  Put16(h, channels);
+  Put32(h, rate);
+  Put32(h, rate * block_align);
+  Put16(h, block_align);
+  Put16(h, bits);
+  PutTag(h, "data");
+  Put32(h, data_bytes);
+  return h;
+}
+
+void AppendSamples(std::vector<uint8_t> &out, const int16_t *samples, uint32_t count) {
+  for (uint32_t i = 0; i < count; i++) Put16(out, (uint16_t)samples[i]);
+}

@@ -1,0 +1,142 @@
+// How fast the player renders: seconds of audio per second of one core,
+// and 6502 instructions per second.
+//
+//   build/bench/quavette_benchmark
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "cpu/cpu.h"
+#include "player.h"
+#include "sid/sid.h"
+
+namespace {
+
+// A busy tune: every frame all three voices get new pitches and pulse
+// widths, voice 1 plays pulse, voice 2 sawtooth + triangle, voice 3 noise,
+// all three go through the low- and band-pass filter at high resonance.
+const uint8_t kBusyTune[] = {
+    // init, $1000
+    0xA9, 0xF0,        // LDA #$F0
+    0x8D, 0x17, 0xD4,  // STA $D417   resonance 15, no voice filtered yet
+    0xA9, 0x3F,        // LDA #$3F
+    0x8D, 0x18, 0xD4,  // STA $D418   low + band pass, volume 15
+    0xA9, 0x07,        // LDA #$07
+    0x0D, 0x17, 0xD4,  // ORA $D417   (memory there is 0: A stays 7)
+    0x09, 0xF0,        // ORA #$F0
+    0x8D, 0x17, 0xD4,  // STA $D417   all three voices filtered
+    0xA2, 0x00,        // LDX #0
+    0xA9, 0x09,        // LDA #$09    attack 0, decay 9
+    0x9D, 0x05, 0xD4,  // STA $D405,X
+    0xA9, 0xA8,        // LDA #$A8    sustain 10, release 8
+    0x9D, 0x06, 0xD4,  // STA $D406,X
+    0x8A,              // TXA
+    0x18,              // CLC
+    0x69, 0x07,        // ADC #7
+    0xAA,              // TAX
+    0xE0, 0x15,        // CPX #21
+    0xD0, 0xEB,        // BNE back to LDA #$09
+    0xA9, 0x41,        // LDA #$41
+    0x8D, 0x04, 0xD4,  // STA $D404   pulse, gate
+    0xA9, 0x31,        // LDA #$31
+    0x8D, 0x0B, 0xD4,  // STA $D40B   triangle + saw, gate
+    0xA9, 0x81,        // LDA #$81
+    0x8D, 0x12, 0xD4,  // STA $D412   noise, gate
+    0x60,              // RTS
+    // play, $1038
+    0xEE, 0x00, 0x20,  // INC $2000   frame counter
+    0xAD, 0x00, 0x20,  // LDA $2000
+    0x8D, 0x01, 0xD4,  // STA $D401   voice 1 pitch
+    0x0A,              // ASL A
+    0x8D, 0x08, 0xD4,  // STA $D408   voice 2 pitch
+    0x8D, 0x03, 0xD4,  // STA $D403   pulse width
+    0x49, 0xFF,        // EOR #$FF
+    0x8D, 0x0F, 0xD4,  // STA $D40F   voice 3 pitch
+    0x8D, 0x16, 0xD4,  // STA $D416   cutoff
+    0xA0, 0x40,        // LDY #64     some work, as real drivers do
+    0x88,              // DEY
+    0xD0, 0xFD,        // BNE -3
+    0x60,              // RTS
+};
+
+std::vector<uint8_t> PsidImage(const uint8_t *code, size_t size, uint16_t load, uint16_t init,
+                               uint16_t play) {
+  std::vector<uint8_t> image(0x7C, 0);
+  std::memcpy(image.data(), "PSID", 4);
+  image[0x05] = 2;
+  image[0x07] = 0x7C;
+  image[0x0A] = init >> 8;
+  image[0x0B] = init & 0xFF;
+  image[0x0C] = play >> 8;
+  image[0x0D] = play & 0xFF;
+  image[0x0F] = 1;
+  image[0x11] = 1;
+  image.push_back(load & 0xFF);
+  image.push_back(load >> 8);
+  image.insert(image.end(), code, code + size);
+  return image;
+}
+
+void LoadBusyTune() {
+  static const std::vector<uint8_t> image = PsidImage(kBusyTune, sizeof kBusyTune, 0x1000, 0x1000, 0x1038);
+  ResetMachine();
+  LoadPsidImage(image.data(), &tune_info, (uint32_t)image.size());
+  CpuCallRoutine(tune_info.init_address, 0);
+}
+
+// One second of output, 50 frame blocks, play routine included.
+void BM_RenderSecond(benchmark::State &state) {
+  LoadBusyTune();
+  for (auto _ : state) {
+    for (int i = 0; i < 50; i++) RenderFrameBlock();
+    benchmark::DoNotOptimize(player_state.ring[0]);
+  }
+  state.counters["audio_s_per_cpu_s"] =
+      benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_RenderSecond)->Unit(benchmark::kMicrosecond);
+
+// The sound chip alone: 44100 samples.
+void BM_SidRenderSecond(benchmark::State &state) {
+  LoadBusyTune();
+  RenderFrameBlock();
+  static int16_t samples[SampleRate];
+  for (auto _ : state) {
+    SidRender(samples, SampleRate);
+    benchmark::DoNotOptimize(samples[0]);
+  }
+  state.counters["audio_s_per_cpu_s"] =
+      benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SidRenderSecond)->Unit(benchmark::kMicrosecond);
+
+// The 6502: a loop of loads, stores, arithmetic and branches, stepped
+// directly so every instruction is counted.
+void BM_CpuInstructions(benchmark::State &state) {
+  const uint8_t loop[] = {
+      0xA2, 0x00,        // LDX #0
+      0xBD, 0x00, 0x30,  // LDA $3000,X
+      0x69, 0x01,        // ADC #1
+      0x9D, 0x00, 0x30,  // STA $3000,X
+      0xE8,              // INX
+      0xD0, 0xF7,        // BNE -9
+      0x4C, 0x00, 0x10,  // JMP $1000
+  };
+  ResetMachine();
+  std::memcpy(machine_state.memory + 0x1000, loop, sizeof loop);
+  machine_state.pc = 0x1000;
+  const int64_t steps = 1000000;
+  for (auto _ : state) {
+    for (int64_t i = 0; i < steps; i++) CpuStep();
+    benchmark::DoNotOptimize(machine_state.a);
+  }
+  state.counters["instructions_per_s"] =
+      benchmark::Counter((double)(state.iterations() * steps), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_CpuInstructions)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

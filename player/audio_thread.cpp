@@ -1,0 +1,159 @@
+// The audio output thread. It owns the wave-out device from its start to
+// its end: it opens it, submits the whole ring once as a buffer that loops
+// for ever, and then keeps the ring ahead of the device by rendering a
+// fresh frame block into each segment right after the device has played
+// it.
+//
+// The control operations reset the machine and refill the ring on the
+// caller's thread while this thread keeps running, so both take one lock:
+// this thread around each "read the position, compare, render" pass, the
+// caller around everything it does to the device or the machine. A stop
+// therefore falls between two passes, never inside one, and no block
+// computed from before a stop can land in the ring after it.
+#include "player.h"
+
+extern "C" {
+
+// Follows the device's 32-bit byte count across its wrap. 2^32 is not a
+// multiple of the ring's length, so after a wrap the count alone would name
+// a segment other than the one the device plays.
+typedef struct PositionTrack {
+  uint32_t last_bytes;      // byte count seen at the previous look
+  uint32_t wrap_bytes;      // ring offset the wraps so far add: (wraps x 2^32) mod RingBytes
+} PositionTrack;
+
+typedef struct RenderGuard {
+  CRITICAL_SECTION lock;    // serialises renders, machine resets and init runs
+  volatile LONG ready;      // lock initialised (at the first control call, no static constructor)
+  volatile LONG caller_waiting;  // the caller wants the lock: the thread stands back for it
+  volatile LONG starting;   // a thread is created but has not yet submitted its first ring
+  PositionTrack track;
+} RenderGuard;
+
+RenderGuard render_guard;
+
+enum {
+  // 2^32 mod 56448: how far the ring position runs ahead of the wrapped count per wrap.
+  WrapRingBytes = 8320,
+  PollMilliseconds = 5
+};
+
+uint32_t PlayerPlayingSegment(PositionTrack *track, uint32_t byte_count) {
+  // Between two looks the count moves by a few segments at most; only a
+  // wrap makes it fall by more than half its range. A smaller step back is
+  // not taken for a wrap.
+  if (byte_count < track->last_bytes && track->last_bytes - byte_count >= 0x80000000u) {
+    track->wrap_bytes += WrapRingBytes;
+    if (track->wrap_bytes >= RingBytes) track->wrap_bytes -= RingBytes;
+  }
+  track->last_bytes = byte_count;
+  uint32_t ring_byte = byte_count % RingBytes + track->wrap_bytes;
+  if (ring_byte >= RingBytes) ring_byte -= RingBytes;
+  return ring_byte / SegmentBytes;
+}
+
+// A device reset returns the count to 0: that is a new start, not a wrap.
+void PlayerRestartPosition(void) {
+  render_guard.track.last_bytes = 0;
+  render_guard.track.wrap_bytes = 0;
+}
+
+// Only the caller's thread makes control calls, and the audio thread is
+// created only after the first one, so this needs no lock of its own.
+static void PrepareGuard(void) {
+  if (!render_guard.ready) {
+    InitializeCriticalSection(&render_guard.lock);
+    InterlockedExchange(&render_guard.ready, 1);
+  }
+}
+
+// Taken by the control operations. A freshly created thread holds the lock
+// through its opening fill; until it has submitted that ring the caller
+// waits, so a stop made just after an open rewinds the song the thread
+// started rather than being overtaken by its first fill.
+void PlayerEnterRender(void) {
+  PrepareGuard();
+  for (;;) {
+    InterlockedIncrement(&render_guard.caller_waiting);
+    EnterCriticalSection(&render_guard.lock);
+    InterlockedDecrement(&render_guard.caller_waiting);
+    if (!render_guard.starting) return;
+    LeaveCriticalSection(&render_guard.lock);
+    Sleep(1);
+  }
+}
+
+void PlayerLeaveRender(void) { LeaveCriticalSection(&render_guard.lock); }
+
+// Called by PlayerOpen before it creates a thread, and cleared again when
+// no thread could be created.
+void PlayerMarkStarting(uint8_t starting) {
+  PrepareGuard();
+  InterlockedExchange(&render_guard.starting, starting);
+}
+
+static uint8_t StopRequested(void) {
+  return *(volatile const uint8_t *)&player_state.stop_requested;
+}
+
+DWORD WINAPI AudioThreadMain(LPVOID parameter) {
+  (void)parameter;
+  PlayerState &p = player_state;
+
+  EnterCriticalSection(&render_guard.lock);
+  p.write_segment = 0;
+  p.position.u.cb = 0;
+  PlayerRestartPosition();
+
+  WAVEFORMATEX format;
+  format.wFormatTag = WAVE_FORMAT_PCM;
+  format.nChannels = 2;
+  format.nSamplesPerSec = SampleRate;
+  format.nAvgBytesPerSec = SampleRate * 4;
+  format.nBlockAlign = 4;
+  format.wBitsPerSample = 16;
+  format.cbSize = 0;
+  // Without a device the handle stays null, so every later call fails on it
+  // and the position stands still: the player goes on silent and responsive.
+  p.wave_out = 0;
+  waveOutOpen(&p.wave_out, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL);
+
+  p.wave_header.lpData = (LPSTR)p.ring;
+  p.wave_header.dwBufferLength = RingBytes;
+  p.wave_header.dwFlags = WHDR_BEGINLOOP | WHDR_ENDLOOP;
+  p.wave_header.dwLoops = 0xFFFFFFFF;
+  waveOutPrepareHeader(p.wave_out, &p.wave_header, sizeof p.wave_header);
+
+  FillRing();
+  waveOutWrite(p.wave_out, &p.wave_header, sizeof p.wave_header);
+  p.output_started = 1;
+  InterlockedExchange(&render_guard.starting, 0);
+  LeaveCriticalSection(&render_guard.lock);
+
+  while (!StopRequested()) {
+    // The time-critical thread would win the lock back at once after each
+    // pass; when the caller is waiting it gets the next turn.
+    if (render_guard.caller_waiting) {
+      Sleep(1);
+      continue;
+    }
+    EnterCriticalSection(&render_guard.lock);
+    p.position.wType = TIME_BYTES;
+    waveOutGetPosition(p.wave_out, &p.position, sizeof p.position);
+    const uint8_t behind = PlayerPlayingSegment(&render_guard.track, p.position.u.cb) != p.write_segment;
+    if (behind) RenderFrameBlock();
+    LeaveCriticalSection(&render_guard.lock);
+    if (!behind) Sleep(PollMilliseconds);
+  }
+
+  waveOutReset(p.wave_out);
+  waveOutUnprepareHeader(p.wave_out, &p.wave_header, sizeof p.wave_header);
+  waveOutClose(p.wave_out);
+  // Control calls made while closed then fail on a null handle rather than
+  // reaching a closed one.
+  p.wave_out = 0;
+  ExitThread(0);
+  return 0;
+}
+
+}  // extern "C"

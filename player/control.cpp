@@ -1,0 +1,126 @@
+// The seven control operations: the whole public face of the player. All
+// of them run on the caller's one thread; the audio thread runs beside
+// them, and every step here that touches the device, the machine or the
+// ring holds the render lock of the audio thread's file.
+#include "cpu/cpu.h"
+#include "player.h"
+
+extern "C" {
+
+// From audio_thread.cpp.
+DWORD WINAPI AudioThreadMain(LPVOID parameter);
+void PlayerEnterRender(void);
+void PlayerLeaveRender(void);
+void PlayerMarkStarting(uint8_t starting);
+void PlayerRestartPosition(void);
+
+static void SetFlag(uint8_t *flag, uint8_t value) { *(volatile uint8_t *)flag = value; }
+
+// The image comes from the executable's RT_RCDATA resources or from the
+// caller's memory; it is checked before anything changes, so a missing
+// resource or an image the loader would refuse leaves the tune in play,
+// and its output, as they were.
+void PlayerOpen(const void *source, uint32_t size, uint8_t from_memory,
+                uint8_t use_default_song, uint8_t song) {
+  PlayerState &p = player_state;
+  const uint8_t *image = (const uint8_t *)source;
+  if (!from_memory) {
+    HRSRC found = FindResourceA(0, (LPCSTR)source, (LPCSTR)RT_RCDATA);
+    if (!found) return;
+    HGLOBAL loaded = LoadResource(0, found);
+    if (!loaded) return;
+    image = (const uint8_t *)LockResource(loaded);
+    size = SizeofResource(0, found);
+  }
+  if (!PlayerValidateImage(image, size)) return;
+
+  if (p.running) PlayerClose();
+
+  // No audio thread exists now, so the machine is the caller's alone.
+  ResetMachine();
+  LoadPsidImage(image, &tune_info, size);
+  p.current_song = (use_default_song & 1) ? (uint8_t)(tune_info.default_song - 1) : song;
+  CpuCallRoutine(tune_info.init_address, p.current_song);
+
+  PlayerMarkStarting(1);
+  p.thread = CreateThread(0, 0, AudioThreadMain, 0, 0, 0);
+  if (p.thread) {
+    SetThreadPriority(p.thread, THREAD_PRIORITY_TIME_CRITICAL);
+    SetFlag(&p.running, 1);
+  } else {
+    PlayerMarkStarting(0);
+  }
+}
+
+void PlayerClose(void) {
+  PlayerState &p = player_state;
+  if (p.running) {
+    SetFlag(&p.stop_requested, 1);
+    WaitForSingleObject(p.thread, INFINITE);
+    CloseHandle(p.thread);
+    p.thread = 0;
+  }
+  SetFlag(&p.stop_requested, 0);
+  SetFlag(&p.running, 0);
+  SetFlag(&p.output_started, 0);
+  p.current_song = 0;
+}
+
+static void PlayLocked(void) {
+  PlayerState &p = player_state;
+  waveOutWrite(p.wave_out, &p.wave_header, sizeof p.wave_header);
+  SetFlag(&p.output_started, 1);
+}
+
+// Device reset, machine reset, the song's init and a fresh fill, all in one
+// hold of the lock: the audio thread's next look sees the position back at
+// 0 and the ring holding exactly the song's first 16 blocks.
+static void StopLocked(void) {
+  PlayerState &p = player_state;
+  waveOutReset(p.wave_out);
+  PlayerRestartPosition();
+  ResetMachine();
+  p.write_segment = 0;
+  if (p.song_change == 0) SetFlag(&p.output_started, 0);
+  CpuCallRoutine(tune_info.init_address, p.current_song);
+  FillRing();
+}
+
+void PlayerPlay(void) {
+  PlayerEnterRender();
+  PlayLocked();
+  PlayerLeaveRender();
+}
+
+void PlayerStop(void) {
+  PlayerEnterRender();
+  StopLocked();
+  PlayerLeaveRender();
+}
+
+void PlayerPause(void) {
+  PlayerEnterRender();
+  waveOutPause(player_state.wave_out);
+  PlayerLeaveRender();
+}
+
+void PlayerResume(void) {
+  PlayerEnterRender();
+  waveOutRestart(player_state.wave_out);
+  PlayerLeaveRender();
+}
+
+void PlayerSelectSong(uint8_t song) {
+  PlayerState &p = player_state;
+  if (!p.running) return;
+  if (song >= tune_info.song_count) return;
+  PlayerEnterRender();
+  p.current_song = song;
+  p.song_change++;
+  StopLocked();
+  p.song_change--;
+  if (p.output_started) PlayLocked();
+  PlayerLeaveRender();
+}
+
+}  // extern "C"

@@ -206,6 +206,10 @@ int main(int argc, char **argv) {
     if (!f) return Fail("cannot create " + output + ": " + std::strerror(errno));
     const bool written = WriteAll(f, wav);
     const bool closed = std::fclose(f) == 0;
+#ifdef _WIN32
+    // rename does not replace an existing file there.
+    if (written && closed) std::remove(output.c_str());
+#endif
     if (!written || !closed || std::rename(partial.c_str(), output.c_str()) != 0) {
       std::remove(partial.c_str());
       return Fail("cannot write " + output);

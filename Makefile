@@ -42,7 +42,7 @@ demo: windows
 	bash scripts/run-demo.sh
 
 fuzz: sanitize
-	bash scripts/fuzz.sh $(SECONDS)
+	bash scripts/fuzz.sh $(FUZZ_SECONDS)
 
 clean:
 	rm -rf $(NATIVE) $(WINDOWS) $(SANITIZE)

@@ -1,0 +1,96 @@
+#include "fixture_tunes.h"
+
+#include <fstream>
+
+namespace {
+
+void PutWord(std::vector<uint8_t> &image, size_t at, uint16_t value) {
+  image[at] = (uint8_t)(value >> 8);  // PSID header words are big-endian
+  image[at + 1] = (uint8_t)value;
+}
+
+std::vector<uint8_t> PsidImage(uint16_t load, const std::vector<uint8_t> &init,
+                               const std::vector<uint8_t> &play, uint8_t songs,
+                               uint8_t start_song, const char *name) {
+  std::vector<uint8_t> image(0x7C, 0);
+  image[0] = 'P';
+  image[1] = 'S';
+  image[2] = 'I';
+  image[3] = 'D';
+  PutWord(image, 0x04, 2);
+  PutWord(image, 0x06, 0x7C);
+  PutWord(image, 0x0A, load);
+  PutWord(image, 0x0C, (uint16_t)(load + init.size()));
+  PutWord(image, 0x0E, songs);
+  PutWord(image, 0x10, start_song);
+  for (size_t i = 0; name[i] && i < 32; i++) image[0x16 + i] = (uint8_t)name[i];
+  image.push_back((uint8_t)load);  // load address, little-endian
+  image.push_back((uint8_t)(load >> 8));
+  image.insert(image.end(), init.begin(), init.end());
+  image.insert(image.end(), play.begin(), play.end());
+  return image;
+}
+
+bool WriteFile(const std::string &path, const std::vector<uint8_t> &bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write((const char *)bytes.data(), (std::streamsize)bytes.size());
+  return (bool)out;
+}
+
+}  // namespace
+
+std::vector<uint8_t> SweepTune(uint8_t waveform) {
+  const std::vector<uint8_t> init = {
+      0x0A,                    // ASL A
+      0x0A,                    // ASL A
+      0x0A,                    // ASL A
+      0x0A,                    // ASL A          song x 16
+      0x18,                    // CLC
+      0x69, 0x08,              // ADC #$08
+      0x85, 0xFC,              // STA $FC        frequency high byte
+      0xA9, 0x00,              // LDA #$00
+      0x85, 0xFB,              // STA $FB        frequency low byte
+      0x8D, 0x05, 0xD4,        // STA $D405      attack 0, decay 0
+      0xA9, 0x08,              // LDA #$08
+      0x8D, 0x03, 0xD4,        // STA $D403      pulse width $800
+      0xA9, 0xF0,              // LDA #$F0
+      0x8D, 0x06, 0xD4,        // STA $D406      sustain 15, release 0
+      0xA9, 0x0F,              // LDA #$0F
+      0x8D, 0x18, 0xD4,        // STA $D418      volume 15
+      0xA9, (uint8_t)(waveform | 1),  // LDA #waveform+gate
+      0x8D, 0x04, 0xD4,        // STA $D404
+      0x60,                    // RTS
+  };
+  const std::vector<uint8_t> play = {
+      0x18,                    // CLC
+      0xA5, 0xFB,              // LDA $FB
+      0x69, 0x35,              // ADC #$35
+      0x85, 0xFB,              // STA $FB
+      0x8D, 0x00, 0xD4,        // STA $D400      frequency low byte
+      0xA5, 0xFC,              // LDA $FC
+      0x69, 0x01,              // ADC #$01       with the carry: +$0135 a frame
+      0x85, 0xFC,              // STA $FC
+      0x8D, 0x01, 0xD4,        // STA $D401      frequency high byte
+      0x60,                    // RTS
+  };
+  return PsidImage(0x1000, init, play, 3, 2, "Sweep");
+}
+
+std::vector<uint8_t> HangingTune() {
+  const std::vector<uint8_t> init = {
+      0x4C, 0x00, 0x10,        // $1000: JMP $1000
+  };
+  const std::vector<uint8_t> play = {
+      0x4C, 0x03, 0x10,        // $1003: JMP $1003
+  };
+  return PsidImage(0x1000, init, play, 2, 1, "Hang");
+}
+
+bool WriteFixtures(const std::string &folder) {
+  bool ok = WriteFile(folder + "/sweep-saw.sid", SweepTune(0x20)) &&
+            WriteFile(folder + "/sweep-pulse.sid", SweepTune(0x40)) &&
+            WriteFile(folder + "/hang.sid", HangingTune());
+  std::ofstream list(folder + "/renders.txt");
+  list << "sweep-saw.sid 1 12\nsweep-saw.sid 2 12\nsweep-saw.sid 3 12\nsweep-pulse.sid 1 12\n";
+  return ok && (bool)list;
+}

@@ -1,0 +1,112 @@
+// The music is what the score says: notes of a voice, heard alone, sound
+// at the pitch that the song data gives them, within 10 cents.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "cpu/cpu.h"
+#include "player.h"
+#include "sid/sid.h"
+#include "tune_fixture.h"
+
+namespace {
+
+constexpr double kToleranceCents = 10.0;
+constexpr uint32_t kShortestWindowFrames = 6;
+
+// Renders a song with every voice but `keep` silenced after each play call;
+// freq[f * 3 + v] is voice v's FREQ register during frame f.
+std::vector<int16_t> RenderAlone(int song, int keep, uint32_t frames, std::vector<uint32_t> *freq) {
+  tune::StartSong(song);
+  std::vector<int16_t> out((size_t)frames * FrameSamples);
+  for (uint32_t f = 0; f < frames; f++) {
+    CpuCallRoutine(tune_info.play_address, 0);
+    tune::SilenceOtherVoices(keep);
+    if (freq) {
+      for (int v = 0; v < 3; v++) {
+        freq->push_back(sid_state.registers[7 * v] | (sid_state.registers[7 * v + 1] << 8));
+      }
+    }
+    SidRender(out.data() + (size_t)f * FrameSamples, FrameSamples);
+  }
+  return out;
+}
+
+// Frames of an event in which its pitch is steady: after the first frame
+// (the attack), before the vibrato starts and while the gate is open.
+void SteadyWindow(const tune::ScoreEvent &e, uint32_t *begin, uint32_t *end) {
+  *begin = e.start_frame + 1;
+  *end = e.start_frame + e.frames;
+  const uint8_t gate = tune::InstrumentByte(e.instrument, tune::InstGate);
+  if (gate != 0) *end = std::min(*end, e.start_frame + gate);
+  if ((tune::InstrumentByte(e.instrument, tune::InstVib) >> 4) != 0) {
+    *end = std::min(*end, e.start_frame + tune::InstrumentByte(e.instrument, tune::InstVibDelay));
+  }
+}
+
+TEST(TuneScore, LeadNotesOfSongsOneAndTwoSoundAtTheirWrittenPitch) {
+  for (int song : {0, 1}) {
+    SCOPED_TRACE(testing::Message() << "song " << song + 1);
+    tune::StartSong(song);
+    const tune::VoiceScore score = tune::DecodeVoice(song, 0, tune::kFrames90s);
+    ASSERT_GT(score.loop_frames, 0u);
+    const std::vector<int16_t> out = RenderAlone(song, 0, score.loop_frames, nullptr);
+    uint32_t checked = 0;
+    for (const tune::ScoreEvent &e : score.events) {
+      if (e.note < 0 || e.start_frame >= score.loop_frames) continue;
+      if (!tune::PlaysNoteAsWritten(e.instrument)) continue;
+      uint32_t begin, end;
+      SteadyWindow(e, &begin, &end);
+      if (end < begin + kShortestWindowFrames) continue;
+      const double hz = tune::EstimateFrequency(out.data() + (size_t)begin * FrameSamples,
+                                                (end - begin) * FrameSamples, 100.0, 3000.0);
+      ASSERT_GT(hz, 0.0) << "no pitch found for note " << e.note << " at frame " << e.start_frame;
+      EXPECT_NEAR(tune::Cents(hz, tune::NoteHz(e.note)), 0.0, kToleranceCents)
+          << "note " << e.note << " at frame " << e.start_frame << " measured " << hz << " Hz";
+      checked++;
+    }
+    EXPECT_GE(checked, 20u) << "too few lead notes long enough to measure";
+  }
+}
+
+// Song 3's voice 2 is hard-synced to voice 1 and runs its own oscillator
+// well above it: what is heard is voice 1's pitch, not its own.
+TEST(TuneScore, HardSyncedLeadOfSongThreeSoundsAtItsSourceVoicesNote) {
+  const int song = 2;
+  tune::StartSong(song);
+  const tune::VoiceScore source = tune::DecodeVoice(song, 0, tune::kFrames90s);
+  const tune::VoiceScore synced = tune::DecodeVoice(song, 1, tune::kFrames90s);
+  ASSERT_GT(synced.loop_frames, 0u);
+  const uint32_t frames = synced.loop_frames;
+  std::vector<uint32_t> freq;
+  const std::vector<int16_t> out = RenderAlone(song, 1, frames, &freq);
+  uint32_t checked = 0;
+  for (const tune::ScoreEvent &e : synced.events) {
+    if (e.note < 0 || e.start_frame >= frames) continue;
+    const tune::Directory dir = tune::ReadDirectory();
+    const uint8_t waveform = tune::Byte(dir.wavetable + tune::InstrumentByte(e.instrument, tune::InstWave));
+    if ((waveform & 0x02) == 0) continue;  // not a synced instrument
+    const tune::ScoreEvent *under = nullptr;
+    for (const tune::ScoreEvent &s : source.events) {
+      if (s.start_frame <= e.start_frame && e.start_frame < s.start_frame + s.frames) under = &s;
+    }
+    ASSERT_NE(under, nullptr);
+    ASSERT_GE(under->note, 0) << "voice 1 rests under the synced note at frame " << e.start_frame;
+    const uint32_t begin = e.start_frame + 1;
+    const uint32_t end = std::min(e.start_frame + e.frames, under->start_frame + under->frames);
+    if (end < begin + kShortestWindowFrames) continue;
+    for (uint32_t f = begin; f < end; f++) {
+      ASSERT_GT(freq[f * 3 + 1], freq[f * 3] * 13 / 10) << "voice 2 is not above its source in frame " << f;
+    }
+    const double hz = tune::EstimateFrequency(out.data() + (size_t)begin * FrameSamples,
+                                              (end - begin) * FrameSamples, 100.0, 3000.0);
+    ASSERT_GT(hz, 0.0) << "no pitch found at frame " << e.start_frame;
+    EXPECT_NEAR(tune::Cents(hz, tune::NoteHz(under->note)), 0.0, kToleranceCents)
+        << "voice 1 note " << under->note << " at frame " << e.start_frame << " measured " << hz << " Hz";
+    checked++;
+  }
+  EXPECT_GE(checked, 8u) << "too few synced notes long enough to measure";
+}
+
+}  // namespace

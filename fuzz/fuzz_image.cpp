@@ -84,6 +84,19 @@ void CheckBlockIsStereoPair(uint32_t segment) {
   }
 }
 
+// The ranges the sound chip's fields promise: a value outside them means
+// an overflow somewhere in the per-sample arithmetic.
+void CheckSoundChipRanges() {
+  for (const SidVoice &v : sid_state.voices) {
+    Require(v.phase <= 0x0FFFFFFF);
+    Require(v.envelope >= 0 && v.envelope <= 0xFFFFFF);
+    Require(v.envelope_state <= EnvelopeRelease);
+  }
+  Require(sid_state.cutoff <= 32768);
+  Require(sid_state.volume <= 15);
+  Require(sid_state.resonance >= 153 && sid_state.resonance <= 307);
+}
+
 void CheckResetRestoresImage() {
   ResetMachine();
   const MachineState &m = machine_state;
@@ -123,6 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *image, size_t length) {
     RenderFrameBlock();
     Require(player_state.write_segment == (segment + 1) % RingSegments);
     CheckBlockIsStereoPair(segment);
+    CheckSoundChipRanges();
     if (machine_state.pc > 1) bounded++;
   }
 

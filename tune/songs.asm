@@ -57,18 +57,18 @@ bass3   = 12
 instruments
 ;              wave      AD   SR   PW   PWs  vdl  vib  gate cut  cswp cend rflt mode
         .byte w_pulse,  $09, $a8, $30, $20,  12, $24,   0,   0,   0,   0,   0,   0, 0, 0, 0 ; lead1
-        .byte w_pulse,  $08, $86, $50,   0,   0,   0,   9,   0,   0,   0,   0,   0, 0, 0, 0 ; bass1
+        .byte w_pulse,  $08, $66, $50,   0,   0,   0,   9,   0,   0,   0,   0,   0, 0, 0, 0 ; bass1
         .byte w_arp_maj,$04, $66, $40, $10,   0,   0,   8,   0,   0,   0,   0,   0, 0, 0, 0 ; arp_maj
         .byte w_arp_min,$04, $66, $40, $10,   0,   0,   8,   0,   0,   0,   0,   0, 0, 0, 0 ; arp_min
         .byte w_kick,   $08, $04, $80,   0,   0,   0,   4,   0,   0,   0,   0,   0, 0, 0, 0 ; kick
         .byte w_snare,  $09, $05, $80,   0,   0,   0,   4,   0,   0,   0,   0,   0, 0, 0, 0 ; snare
         .byte w_pulse,  $5a, $b8,   0,   6,  20, $34,   0,   0,   0,   0,   0,   0, 0, 0, 0 ; lead2
-        .byte w_saw,    $0a, $a8,   0,   0,   0,   0,   0, $30, -20 & $ff, $06, $f2, $10, 0, 0, 0 ; bass2
+        .byte w_saw,    $0a, $88,   0,   0,   0,   0,   0, $30, -20 & $ff, $06, $f2, $10, 0, 0, 0 ; bass2
         .byte w_pulse,  $24, $69,   0, $0c,   0,   0,   0,   0,   0,   0,   0,   0, 0, 0, 0 ; pad2
         .byte w_ring,   $09, $49,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0, 0, 0, 0 ; bell3
         .byte w_sync,   $0a, $a9,   0,   0,   6, $40,   0,   0,   0,   0,   0,   0, 0, 0, 0 ; sync3
         .byte w_tri,    $0a, $48,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0, 0, 0, 0 ; tri3
-        .byte w_pulse,  $08, $a6, $40, $10,   0,   0,   7,   0,   0,   0,   0,   0, 0, 0, 0 ; bass3
+        .byte w_pulse,  $08, $76, $40, $10,   0,   0,   7,   0,   0,   0,   0,   0, 0, 0, 0 ; bass3
 
 ; --- Wave table: (waveform, note) pairs, one per frame from the
 ; instrument's first entry; JUMP, index goes on at another entry. A note

@@ -36,6 +36,12 @@ LOOP            = $ff           ; LOOP, address: go on at that order-list entry
 ABS             = $80
 JUMP            = $ff
 
+; The chip's envelope never falls below 1/64 of its peak, so a released
+; voice would go on sounding its last note, quietly. Once the release has
+; run this many frames (long enough for release rates up to 9 from full
+; level), the voice's oscillator is stopped and the rest is silent.
+QUIET_FRAMES    = 40
+
 ; Zero-page pointers, used only while a routine runs.
 order_ptr       = $fb
 pat_ptr         = $fd
@@ -70,6 +76,7 @@ v_wave          .fill 3         ; waveform bits for this frame
 v_gate          .fill 3         ; 0 or 1
 v_gate_timer    .fill 3         ; frames until the gate closes + 1; 0 = held
 v_trigger       .fill 3         ; 1: restart the envelope at the next write
+v_released      .fill 3         ; frames since the gate closed, up to QUIET_FRAMES
 v_ad            .fill 3
 v_sr            .fill 3
 v_pw_lo         .fill 3         ; 12-bit pulse width
@@ -308,6 +315,8 @@ note_on
         lda #1
         sta v_gate,x
         sta v_trigger,x
+        lda #0
+        sta v_released,x
         lda instruments + INST_CUTOFF,y
         beq +
         jsr filter_start
@@ -471,6 +480,17 @@ vibrato_done
         sta v_pw_down,x
 pulse_done
 
+        lda v_gate,x
+        bne sounding
+        lda v_released,x
+        cmp #QUIET_FRAMES
+        bcs +
+        inc v_released,x
+        bne sounding
++       lda #0
+        sta freq_lo_now
+        sta freq_hi_now
+sounding
         ldy voice_register,x
         lda freq_lo_now
         sta sid + 0,y

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 #include <vector>
 
 #include "cpu/cpu.h"
@@ -53,6 +55,7 @@ TEST(TuneScore, LeadNotesOfSongsOneAndTwoSoundAtTheirWrittenPitch) {
     ASSERT_GT(score.loop_frames, 0u);
     const std::vector<int16_t> out = RenderAlone(song, 0, score.loop_frames, nullptr);
     uint32_t checked = 0;
+    double worst = 0;
     for (const tune::ScoreEvent &e : score.events) {
       if (e.note < 0 || e.start_frame >= score.loop_frames) continue;
       if (!tune::PlaysNoteAsWritten(e.instrument)) continue;
@@ -62,11 +65,15 @@ TEST(TuneScore, LeadNotesOfSongsOneAndTwoSoundAtTheirWrittenPitch) {
       const double hz = tune::EstimateFrequency(out.data() + (size_t)begin * FrameSamples,
                                                 (end - begin) * FrameSamples, 100.0, 3000.0);
       ASSERT_GT(hz, 0.0) << "no pitch found for note " << e.note << " at frame " << e.start_frame;
-      EXPECT_NEAR(tune::Cents(hz, tune::NoteHz(e.note)), 0.0, kToleranceCents)
+      const double cents = tune::Cents(hz, tune::NoteHz(e.note));
+      EXPECT_NEAR(cents, 0.0, kToleranceCents)
           << "note " << e.note << " at frame " << e.start_frame << " measured " << hz << " Hz";
+      worst = std::max(worst, std::fabs(cents));
       checked++;
     }
     EXPECT_GE(checked, 20u) << "too few lead notes long enough to measure";
+    RecordProperty("song" + std::to_string(song + 1) + "_notes_checked", (int)checked);
+    RecordProperty("song" + std::to_string(song + 1) + "_worst_cents", std::to_string(worst));
   }
 }
 
@@ -82,6 +89,7 @@ TEST(TuneScore, HardSyncedLeadOfSongThreeSoundsAtItsSourceVoicesNote) {
   std::vector<uint32_t> freq;
   const std::vector<int16_t> out = RenderAlone(song, 1, frames, &freq);
   uint32_t checked = 0;
+  double worst = 0;
   for (const tune::ScoreEvent &e : synced.events) {
     if (e.note < 0 || e.start_frame >= frames) continue;
     const tune::Directory dir = tune::ReadDirectory();
@@ -102,11 +110,15 @@ TEST(TuneScore, HardSyncedLeadOfSongThreeSoundsAtItsSourceVoicesNote) {
     const double hz = tune::EstimateFrequency(out.data() + (size_t)begin * FrameSamples,
                                               (end - begin) * FrameSamples, 100.0, 3000.0);
     ASSERT_GT(hz, 0.0) << "no pitch found at frame " << e.start_frame;
-    EXPECT_NEAR(tune::Cents(hz, tune::NoteHz(under->note)), 0.0, kToleranceCents)
+    const double cents = tune::Cents(hz, tune::NoteHz(under->note));
+    EXPECT_NEAR(cents, 0.0, kToleranceCents)
         << "voice 1 note " << under->note << " at frame " << e.start_frame << " measured " << hz << " Hz";
+    worst = std::max(worst, std::fabs(cents));
     checked++;
   }
   EXPECT_GE(checked, 8u) << "too few synced notes long enough to measure";
+  RecordProperty("song3_synced_notes_checked", (int)checked);
+  RecordProperty("song3_synced_worst_cents", std::to_string(worst));
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 ; (see README.md in this folder for the full description).
 ;
 ;   song 1  "Opening"  C major, 125 bpm, 36 bars, loops: lead, bass,
-;                      arpeggio chords with kick and snare between them
+;                      arpeggio chords with kick and snare between them;
+;                      a saw takes the lead's second A section, and the
+;                      bass goes through the filter in the break
 ;   song 2  "Dusk"     D minor, 75 bpm, 20 bars, loops: a slow lead with a
 ;                      pulse-width sweep, a saw bass through the resonant
 ;                      low-pass whose cutoff falls from every bass note,
@@ -53,11 +55,13 @@ bell3   = 9
 sync3   = 10
 tri3    = 11
 bass3   = 12
+lead1_saw = 13
+bass1_wah = 14
 
 instruments
 ;              wave      AD   SR   PW   PWs  vdl  vib  gate cut  cswp cend rflt mode
         .byte w_pulse,  $09, $a8, $30, $20,  12, $24,   0,   0,   0,   0,   0,   0, 0, 0, 0 ; lead1
-        .byte w_pulse,  $08, $66, $50,   0,   0,   0,   9,   0,   0,   0,   0,   0, 0, 0, 0 ; bass1
+        .byte w_pulse,  $08, $66, $50,   0,   0,   0,   9, $40,   0, $40, $00, $00, 0, 0, 0 ; bass1
         .byte w_arp_maj,$04, $66, $40, $10,   0,   0,   8,   0,   0,   0,   0,   0, 0, 0, 0 ; arp_maj
         .byte w_arp_min,$04, $66, $40, $10,   0,   0,   8,   0,   0,   0,   0,   0, 0, 0, 0 ; arp_min
         .byte w_kick,   $08, $04, $80,   0,   0,   0,   4,   0,   0,   0,   0,   0, 0, 0, 0 ; kick
@@ -69,6 +73,8 @@ instruments
         .byte w_sync,   $0a, $a9,   0,   0,   6, $40,   0,   0,   0,   0,   0,   0, 0, 0, 0 ; sync3
         .byte w_tri,    $0a, $48,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0, 0, 0, 0 ; tri3
         .byte w_pulse,  $08, $76, $40, $10,   0,   0,   7,   0,   0,   0,   0,   0, 0, 0, 0 ; bass3
+        .byte w_saw,    $09, $a8,   0,   0,  12, $24,   0,   0,   0,   0,   0,   0, 0, 0, 0 ; lead1_saw
+        .byte w_saw,    $08, $66,   0,   0,   0,   0,   9, $28, -40 & $ff, $06, $c2, $10, 0, 0, 0 ; bass1_wah
 
 ; --- Wave table: (waveform, note) pairs, one per frame from the
 ; instrument's first entry; JUMP, index goes on at another entry. A note
@@ -107,7 +113,7 @@ _sync_end
 ; F +5/-7, Em +4/-8 (bass / chords).
 
 s1_voice1
-        .word s1_lead_rest, s1_lead_a, s1_lead_b, s1_lead_a
+        .word s1_lead_rest, s1_lead_a, s1_lead_b, s1_use_lead_saw, s1_lead_a
         .word s1_lead_break, s1_lead_build
         .word LOOP, s1_voice1
 
@@ -119,7 +125,7 @@ s1_voice2
         .word TR + 5, s1_bass, TR + 7, s1_bass, TR + 0, s1_bass, TR + 0, s1_bass
         .word TR + 0, s1_bass, TR + 7, s1_bass, TR + 9, s1_bass, TR + 5, s1_bass
         .word TR + 0, s1_bass, TR + 7, s1_bass, TR + 9, s1_bass, TR + 5, s1_bass
-        .word TR + 0, s1_bass, TR + 7, s1_bass, TR + 9, s1_bass, TR + 5, s1_bass
+        .word TR + 0, s1_bass_wah, TR + 7, s1_bass_wah, TR + 9, s1_bass_wah, TR + 5, s1_bass_wah
         .word TR + 5, s1_bass, TR + 7, s1_bass, TR + 5, s1_bass, TR + 7, s1_bass
         .word LOOP, s1_voice2
 
@@ -138,8 +144,10 @@ s1_voice3
 s1_lead_rest                            ; intro: four bars without the lead
         .byte INS + lead1, DUR + 32, REST, REST, END
 
-s1_lead_a                               ; C G Am F C G Am F
-        .byte INS + lead1
+s1_use_lead_saw                         ; the second time through, a saw plays the lead
+        .byte INS + lead1_saw, END
+
+s1_lead_a                               ; C G Am F C G Am F, on the lead the voice has
         .byte DUR + 2, g4, e4, g4, DUR + 6, c5, DUR + 2, b4, c5
         .byte DUR + 4, d5, DUR + 2, b4, a4, DUR + 8, g4
         .byte DUR + 2, e4, a4, c5, DUR + 6, e5, DUR + 2, d5, c5
@@ -172,8 +180,12 @@ s1_lead_build                           ; F G F G: rising into the start
         .byte DUR + 8, a4, c5, b4, d5, c5, f5, d5, g5
         .byte END
 
-s1_bass                                 ; one bar of eighths on the root
+s1_bass                                 ; one bar of eighths on the root; filter off
         .byte INS + bass1, DUR + 2, c2, c2, c3, c2, g2, c2, c3, g2
+        .byte END
+
+s1_bass_wah                             ; the same through a closing resonant low-pass
+        .byte INS + bass1_wah, DUR + 2, c2, c2, c3, c2, g2, c2, c3, g2
         .byte END
 
 s1_beat_maj                             ; kick and snare with chord stabs between

@@ -504,7 +504,8 @@ class HostileRender : public testing::TestWithParam<std::string> {};
 
 // Two seconds of every image: a refused one fails with one line naming the
 // file and writes nothing; every other one gives exactly two seconds of
-// stereo with equal channels, endless routines included.
+// stereo with equal channels, sample for sample what the player renders,
+// endless routines included.
 TEST_P(HostileRender, RefusesWithOneLineOrRendersTwoSeconds) {
   const std::string name = GetParam();
   const std::string stem = fs::path(name).stem().string();
@@ -527,9 +528,19 @@ TEST_P(HostileRender, RefusesWithOneLineOrRendersTwoSeconds) {
   EXPECT_EQ(0, run.exit_code) << run.error;
   const uint32_t frames = 2 * SampleRate;
   ASSERT_EQ(44u + frames * 4, bytes.size());
-  for (uint32_t i = 0; i < frames; i++) {
-    const uint8_t *frame = bytes.data() + 44 + 4 * i;
-    ASSERT_TRUE(frame[0] == frame[2] && frame[1] == frame[3]) << "frame " << i;
+  // The file holds the blocks the player makes of this image, in order.
+  ASSERT_TRUE(OpenFile(name));
+  for (uint32_t block = 0; block < frames / FrameSamples; block++) {
+    const uint32_t segment = player_state.write_segment;
+    RenderFrameBlock();
+    const int16_t *ring = player_state.ring + segment * FrameSamples * 2;
+    for (uint32_t i = 0; i < FrameSamples; i++) {
+      const uint8_t *frame = bytes.data() + 44 + 4 * (block * FrameSamples + i);
+      const int16_t left = (int16_t)(frame[0] | frame[1] << 8);
+      const int16_t right = (int16_t)(frame[2] | frame[3] << 8);
+      ASSERT_EQ(ring[2 * i], left) << "block " << block << " frame " << i;
+      ASSERT_EQ(left, right) << "block " << block << " frame " << i;
+    }
   }
 }
 

@@ -67,6 +67,33 @@ TEST_F(Control, EveryStopInARowRewindsAndRefills) {
   EXPECT_TRUE(RingStaysAtSongStart(songs_[1]));
 }
 
+// With renders of a few milliseconds the audio thread is mid-pass at most
+// moments: a look at the position taken before a stop and acted on after
+// it would overwrite a segment of the fresh ring.
+TEST_F(Control, StopsWhileTheThreadIsBusyLetNoStaleBlockIn) {
+  const Frames slow = ReadRender("sweep-slow-1.wav");
+  OpenImage(SlowSweepTune(0x20, kSlowRounds), false, 0);
+  ASSERT_TRUE(WaitForOutputStarted());
+  for (int i = 0; i < 30; i++) {
+    Sleep(i % 5 * 3);
+    PlayerStop();
+    ASSERT_TRUE(RingHoldsSongStart(slow)) << "after stop " << i + 1;
+    PlayerPlay();
+  }
+  PlayerStop();
+  EXPECT_TRUE(RingStaysAtSongStart(slow));
+}
+
+// The audio thread's opening fill is under way or not yet begun; the stop
+// must still leave the output stopped at the song's start.
+TEST_F(Control, StopRightAfterOpenKeepsTheOutputStopped) {
+  const Frames slow = ReadRender("sweep-slow-1.wav");
+  OpenImage(SlowSweepTune(0x20, kSlowRounds), false, 0);
+  PlayerStop();
+  EXPECT_FALSE(player_state.output_started);
+  EXPECT_TRUE(RingStaysAtSongStart(slow));
+}
+
 TEST_F(Control, SelectSongWhilePlayingRestartsWithTheNewSong) {
   OpenAndPlayFor(0, 1);
   const size_t before = CaptureFrameCount();

@@ -39,7 +39,9 @@ bool WriteFile(const std::string &path, const std::vector<uint8_t> &bytes) {
 
 }  // namespace
 
-std::vector<uint8_t> SweepTune(uint8_t waveform) {
+std::vector<uint8_t> SweepTune(uint8_t waveform) { return SlowSweepTune(waveform, 0); }
+
+std::vector<uint8_t> SlowSweepTune(uint8_t waveform, uint8_t delay_rounds) {
   const std::vector<uint8_t> init = {
       0x0A,                    // ASL A
       0x0A,                    // ASL A
@@ -61,7 +63,22 @@ std::vector<uint8_t> SweepTune(uint8_t waveform) {
       0x8D, 0x04, 0xD4,        // STA $D404
       0x60,                    // RTS
   };
-  const std::vector<uint8_t> play = {
+  std::vector<uint8_t> play;
+  if (delay_rounds) {
+    play = {
+        0xA9, delay_rounds,    // LDA #rounds
+        0x85, 0xFD,            // STA $FD
+        0xA2, 0x00,            // LDX #$00    round: 256 x 256 inner steps
+        0xA0, 0x00,            // LDY #$00
+        0x88,                  // DEY         inner:
+        0xD0, 0xFD,            // BNE inner
+        0xCA,                  // DEX
+        0xD0, 0xFA,            // BNE inner
+        0xC6, 0xFD,            // DEC $FD
+        0xD0, 0xF2,            // BNE round
+    };
+  }
+  const std::vector<uint8_t> sweep = {
       0x18,                    // CLC
       0xA5, 0xFB,              // LDA $FB
       0x69, 0x35,              // ADC #$35
@@ -73,6 +90,7 @@ std::vector<uint8_t> SweepTune(uint8_t waveform) {
       0x8D, 0x01, 0xD4,        // STA $D401      frequency high byte
       0x60,                    // RTS
   };
+  play.insert(play.end(), sweep.begin(), sweep.end());
   return PsidImage(0x1000, init, play, 3, 2, "Sweep");
 }
 
@@ -89,8 +107,9 @@ std::vector<uint8_t> HangingTune() {
 bool WriteFixtures(const std::string &folder) {
   bool ok = WriteFile(folder + "/sweep-saw.sid", SweepTune(0x20)) &&
             WriteFile(folder + "/sweep-pulse.sid", SweepTune(0x40)) &&
+            WriteFile(folder + "/sweep-slow.sid", SlowSweepTune(0x20, kSlowRounds)) &&
             WriteFile(folder + "/hang.sid", HangingTune());
   std::ofstream list(folder + "/renders.txt");
-  list << "sweep-saw.sid 1 12\nsweep-saw.sid 2 12\nsweep-saw.sid 3 12\nsweep-pulse.sid 1 12\n";
+  list << "sweep-saw.sid 1 12\nsweep-saw.sid 2 12\nsweep-saw.sid 3 12\nsweep-pulse.sid 1 12\nsweep-slow.sid 1 12\n";
   return ok && (bool)list;
 }

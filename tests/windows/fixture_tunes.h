@@ -12,6 +12,12 @@
 // first 65536 sound alike: a skipped or repeated segment shows at once.
 std::vector<uint8_t> SweepTune(uint8_t waveform);
 
+// The same sound, with a play routine that first spends delay_rounds x
+// 131 000 instructions in a loop: a render that takes milliseconds keeps
+// the audio thread busy for most of each segment.
+std::vector<uint8_t> SlowSweepTune(uint8_t waveform, uint8_t delay_rounds);
+enum { kSlowRounds = 10 };
+
 // An init routine and a play routine that both loop for ever.
 std::vector<uint8_t> HangingTune();
 

@@ -36,10 +36,13 @@ std::vector<int16_t> RenderAlone(int song, int keep, uint32_t frames, std::vecto
 }
 
 // Frames of an event in which its pitch is steady: after the first frame
-// (the attack), before the vibrato starts and while the gate is open.
+// (the attack), before the vibrato starts and while the gate is open; a
+// few frames are plenty to measure, so long notes are cut short.
+constexpr uint32_t kLongestWindowFrames = 10;
+
 void SteadyWindow(const tune::ScoreEvent &e, uint32_t *begin, uint32_t *end) {
   *begin = e.start_frame + 1;
-  *end = e.start_frame + e.frames;
+  *end = std::min(e.start_frame + e.frames, *begin + kLongestWindowFrames);
   const uint8_t gate = tune::InstrumentByte(e.instrument, tune::InstGate);
   if (gate != 0) *end = std::min(*end, e.start_frame + gate);
   if ((tune::InstrumentByte(e.instrument, tune::InstVib) >> 4) != 0) {
@@ -47,13 +50,31 @@ void SteadyWindow(const tune::ScoreEvent &e, uint32_t *begin, uint32_t *end) {
   }
 }
 
-TEST(TuneScore, LeadNotesOfSongsOneAndTwoSoundAtTheirWrittenPitch) {
-  for (int song : {0, 1}) {
-    SCOPED_TRACE(testing::Message() << "song " << song + 1);
-    tune::StartSong(song);
-    const tune::VoiceScore score = tune::DecodeVoice(song, 0, tune::kFrames90s);
+// The leads carry the melody; the basses are played through the order
+// lists' transposes, and song 2's through the resonant filter.
+struct VoiceCase {
+  int song;
+  int voice;
+  double lowest_hz;
+  double highest_hz;
+  uint32_t fewest_notes;
+};
+
+const VoiceCase kVoiceCases[] = {
+    {0, 0, 100, 3000, 40},  // song 1 lead
+    {0, 1, 40, 1000, 40},   // song 1 bass
+    {1, 0, 100, 3000, 20},  // song 2 lead
+    {1, 1, 30, 1000, 20},   // song 2 bass, filtered
+    {2, 2, 40, 1000, 40},   // song 3 bass
+};
+
+TEST(TuneScore, LeadAndBassNotesSoundAtTheirWrittenPitch) {
+  for (const VoiceCase &c : kVoiceCases) {
+    SCOPED_TRACE(testing::Message() << "song " << c.song + 1 << " voice " << c.voice + 1);
+    tune::StartSong(c.song);
+    const tune::VoiceScore score = tune::DecodeVoice(c.song, c.voice, tune::kFrames90s);
     ASSERT_GT(score.loop_frames, 0u);
-    const std::vector<int16_t> out = RenderAlone(song, 0, score.loop_frames, nullptr);
+    const std::vector<int16_t> out = RenderAlone(c.song, c.voice, score.loop_frames, nullptr);
     uint32_t checked = 0;
     double worst = 0;
     for (const tune::ScoreEvent &e : score.events) {
@@ -63,7 +84,7 @@ TEST(TuneScore, LeadNotesOfSongsOneAndTwoSoundAtTheirWrittenPitch) {
       SteadyWindow(e, &begin, &end);
       if (end < begin + kShortestWindowFrames) continue;
       const double hz = tune::EstimateFrequency(out.data() + (size_t)begin * FrameSamples,
-                                                (end - begin) * FrameSamples, 100.0, 3000.0);
+                                                (end - begin) * FrameSamples, c.lowest_hz, c.highest_hz);
       ASSERT_GT(hz, 0.0) << "no pitch found for note " << e.note << " at frame " << e.start_frame;
       const double cents = tune::Cents(hz, tune::NoteHz(e.note));
       EXPECT_NEAR(cents, 0.0, kToleranceCents)
@@ -71,9 +92,10 @@ TEST(TuneScore, LeadNotesOfSongsOneAndTwoSoundAtTheirWrittenPitch) {
       worst = std::max(worst, std::fabs(cents));
       checked++;
     }
-    EXPECT_GE(checked, 20u) << "too few lead notes long enough to measure";
-    RecordProperty("song" + std::to_string(song + 1) + "_notes_checked", (int)checked);
-    RecordProperty("song" + std::to_string(song + 1) + "_worst_cents", std::to_string(worst));
+    EXPECT_GE(checked, c.fewest_notes) << "too few notes long enough to measure";
+    const std::string name = "song" + std::to_string(c.song + 1) + "_voice" + std::to_string(c.voice + 1);
+    RecordProperty(name + "_notes_checked", (int)checked);
+    RecordProperty(name + "_worst_cents", std::to_string(worst));
   }
 }
 

@@ -177,6 +177,29 @@ TEST_F(EnvelopeTest, ADecayStepLargerThanTheRemainderLandsOnTheSustainLevel) {
   EXPECT_EQ(Voice(0).envelope_state, EnvelopeSustain);
 }
 
+TEST_F(EnvelopeTest, LandingExactlyOnAThresholdSwitchesState) {
+  struct Case {
+    const char *what;
+    EnvelopeState state;
+    int32_t level;
+    EnvelopeState next;
+    int32_t level_after;
+  } cases[] = {
+      {"attack reaching the peak exactly", EnvelopeAttack, Peak - 168868, EnvelopeDecay, Peak},
+      {"decay reaching the sustain level exactly", EnvelopeDecay, 0x300000 + 42660, EnvelopeSustain, 0x300000},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    fixture::BareMachine();
+    SidWriteRegister(6, 0x30);  // sustain 0x300000; rates 0
+    sid_state.voices[0].envelope_state = c.state;
+    sid_state.voices[0].envelope = c.level;
+    Samples(1);
+    EXPECT_EQ(Voice(0).envelope, c.level_after);
+    EXPECT_EQ(Voice(0).envelope_state, c.next);
+  }
+}
+
 TEST_F(EnvelopeTest, VoiceThreeKeepsSteppingWhileMuted) {
   SidWriteRegister(24, 0x8F);  // voice 3 off
   Samples(10);

@@ -18,6 +18,7 @@ std::vector<uint8_t> FrameCountingTune() {
   fixture::Psid p;
   p.init = 0x1000;
   p.play = 0x1014;
+  // Play stores A first: the player calls it with A = 0.
   p.data = {
       0xA9, 0x00,        // $1000 LDA #$00
       0x85, 0x40,        // $1002 STA $40
@@ -28,12 +29,13 @@ std::vector<uint8_t> FrameCountingTune() {
       0xA9, 0xA0,        // $100E LDA #$A0
       0x8D, 0x06, 0xD4,  // $1010 STA $D406
       0x60,              // $1013 RTS
-      0xE6, 0x40,        // $1014 INC $40
-      0xA5, 0x40,        // $1016 LDA $40
-      0x8D, 0x01, 0xD4,  // $1018 STA $D401
-      0x09, 0x08,        // $101B ORA #$08     volume 8 to 15
-      0x8D, 0x18, 0xD4,  // $101D STA $D418
-      0x60,              // $1020 RTS
+      0x85, 0x41,        // $1014 STA $41
+      0xE6, 0x40,        // $1016 INC $40
+      0xA5, 0x40,        // $1018 LDA $40
+      0x8D, 0x01, 0xD4,  // $101A STA $D401
+      0x09, 0x08,        // $101D ORA #$08     volume 8 to 15
+      0x8D, 0x18, 0xD4,  // $101F STA $D418
+      0x60,              // $1022 RTS
   };
   return fixture::Build(p);
 }
@@ -57,6 +59,7 @@ void StartTune(const std::vector<uint8_t> &image) {
   fixture::BareMachine();
   fixture::Open(image);
   CpuCallRoutine(tune_info.init_address, 0);
+  machine_state.memory[0x41] = 0xEE;
   player_state.write_segment = 0;
   for (int16_t &s : player_state.ring) s = 0x7777;
 }
@@ -81,6 +84,7 @@ TEST(FrameRing, SixteenBlocksFillTheSegmentsInOrderAndComeBackToZero) {
   }
   for (int k = 0; k < 16; k++) ExpectSegment(k, expected[k]);
   EXPECT_EQ(m.memory[0x40], 16);
+  EXPECT_EQ(m.memory[0x41], 0) << "A = 0 for the play routine";
 
   RenderFrameBlock();  // the seventeenth overwrites segment 0 only
   EXPECT_EQ(player_state.write_segment, 1u);

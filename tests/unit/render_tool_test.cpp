@@ -188,7 +188,10 @@ TEST_F(RenderToolTest, LengthFollowsTheSecondsAsked) {
   struct Case {
     const char *seconds;
     uint32_t frames;
-  } cases[] = {{"0", 0}, {"0.01", 441}, {"0.02", 882}, {"0.5", 22050}, {"2.5", 110250}};
+  } cases[] = {
+      {"0", 0},          {"0.01", 441},     {"0.02", 882},        {"0.5", 22050},
+      {"2.5", 110250},   {"0.00002", 1},    {"1.9999999", 88200},  // to the nearest frame
+  };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.seconds);
     const ToolRun run = Tool(std::string("-t ") + c.seconds + " -o " + Path("out.wav") + " " + sid);

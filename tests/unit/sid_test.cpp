@@ -198,6 +198,27 @@ TEST_F(SidTest, OscillatorsFollowTheirRulesSampleBySample) {
   }
 }
 
+TEST_F(SidTest, TestBitResetsPhaseAndNoiseButKeepsTheNoiseByte) {
+  probe::WriteVoice(0, {0x7000, 0, probe::Noise});
+  probe::Render(500);
+  const SidVoice &v = sid_state.voices[0];
+  ASSERT_NE(v.noise_shift, 0xFFFFFFu);
+  ASSERT_NE(v.noise_clock, 0u);
+  const uint8_t noise_output = v.noise_output;
+
+  probe::WriteVoice(0, {0x7000, 0, probe::Noise | probe::TestBit});
+  probe::Render(1);
+  EXPECT_EQ(v.phase, 0u);
+  EXPECT_EQ(v.noise_clock, 0u);
+  EXPECT_EQ(v.noise_shift, 0xFFFFFFu);
+  EXPECT_EQ(v.noise_output, noise_output);
+
+  // Released again, the generator starts over from the seed.
+  probe::WriteVoice(0, {0x7000, 0, probe::Noise});
+  probe::Render(1);
+  EXPECT_EQ(v.noise_shift, probe::ClockNoise(0xFFFFFF)) << "phase >> 23 went from 0 to 0x7000 x 359 >> 23 = 1";
+}
+
 TEST_F(SidTest, WaveformBytesAndTheirAnd) {
   using namespace probe;
   struct Case {

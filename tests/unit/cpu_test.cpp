@@ -119,8 +119,9 @@ TEST_F(CpuTest, StackPullsIncrementThenReadAndStopAtTheTop) {
   m.s = 0xFE;
   EXPECT_EQ(CpuPull(), 0x99);
   EXPECT_EQ(m.s, 0xFF);
+  m.memory[0x0101] = 0x24;
   m.s = 0x00;
-  CpuPull();
+  EXPECT_EQ(CpuPull(), 0x24);
   EXPECT_EQ(m.s, 0x01);
 }
 

@@ -41,8 +41,9 @@ bool Exists(const std::string &path) {
 class RenderToolTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char *tmp = std::getenv("TMPDIR");
-    std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/quavette-render-test-XXXXXX";
+    std::string templ = ::testing::TempDir();
+    if (templ.empty() || templ.back() != '/') templ += '/';
+    templ += "quavette-render-test-XXXXXX";
     std::vector<char> buffer(templ.begin(), templ.end());
     buffer.push_back('\0');
     ASSERT_NE(mkdtemp(buffer.data()), nullptr);

@@ -1,4 +1,4 @@
-// Helpers for the sound-chip tests: register writes by voice, a way to
+// Shared pieces of the sound-chip tests: register writes by voice, a way to
 // hear one voice's waveform byte exactly, and a reference model of the
 // oscillators written straight from the chip's rules.
 //

@@ -67,10 +67,11 @@ class RenderToolTest : public ::testing::Test {
     return path;
   }
 
+  // Runs the tool from the test's folder.
   ToolRun Tool(const std::string &args) const {
     const std::string out = Path("stdout.txt"), err = Path("stderr.txt");
-    const std::string command =
-        std::string("'") + QUAVETTE_RENDER_TOOL + "' " + args + " >'" + out + "' 2>'" + err + "'";
+    const std::string command = "cd '" + dir_ + "' && '" + QUAVETTE_RENDER_TOOL + "' " + args + " >'" + out +
+                                "' 2>'" + err + "'";
     const int status = std::system(command.c_str());
     ToolRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadAll(out), ReadAll(err)};
     std::remove(out.c_str());
@@ -326,6 +327,26 @@ TEST_F(RenderToolTest, SamplesAreThePlayersRingOutput) {
   const std::vector<int16_t> ring = RingOutput(image, 22491);
   EXPECT_TRUE(tool == ring);
   EXPECT_NE(*std::max_element(ring.begin(), ring.end()), *std::min_element(ring.begin(), ring.end()));
+}
+
+TEST_F(RenderToolTest, WithoutOutputNameTheWavIsNamedAfterTheTune) {
+  Write("named.tune.sid", VolumeIsSongTune(1, 1));
+  const ToolRun run = Tool("-t 0.1 named.tune.sid");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadAll(Path("named.tune.wav")).size(), 44u + 4410u * 4);
+}
+
+TEST_F(RenderToolTest, WithoutATuneFileItRendersTheBuiltInTune) {
+  // The build writes the built-in image beside the tool's own folder.
+  std::string tool = QUAVETTE_RENDER_TOOL;
+  const std::string image_path = tool.substr(0, tool.find_last_of('/')) + "/../tune/quavette_tune.sid";
+  const std::string bytes = ReadAll(image_path);
+  if (bytes.empty()) GTEST_SKIP() << "this build has no built-in tune";
+  const ToolRun run = Tool("-t 0.5");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<int16_t> samples = Samples(ReadAll(Path("quavette.wav")));
+  ASSERT_EQ(samples.size(), 22050u * 2);
+  EXPECT_TRUE(samples == RingOutput(std::vector<uint8_t>(bytes.begin(), bytes.end()), 22050));
 }
 
 TEST_F(RenderToolTest, CorpusTuneSamplesAreThePlayersRingOutput) {

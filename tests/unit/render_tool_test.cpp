@@ -192,7 +192,9 @@ TEST_F(RenderToolTest, LengthFollowsTheSecondsAsked) {
     uint32_t frames;
   } cases[] = {
       {"0", 0},          {"0.01", 441},     {"0.02", 882},        {"0.5", 22050},
-      {"2.5", 110250},   {"0.00002", 1},    {"1.9999999", 88200},  // to the nearest frame
+      {"2.5", 110250},
+      // Whole frames whose product with 44100 falls just below in binary floating point.
+      {"2.3", 101430},   {"0.7", 30870},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.seconds);

@@ -447,6 +447,20 @@ TEST(HostileCode, AddressesWrapInsideTheirSpace) {
   EXPECT_EQ(0x66, Peek(0x0002));  // $FFFF,Y
 }
 
+TEST(HostileSound, MixPastFullScaleStopsAtTheRails) {
+  ASSERT_TRUE(OpenFile("filter_past_full_scale.sid"));
+  RenderBlocks(RingSegments);
+  // Wrapped modulo 2^16, the peaks would turn into samples of the other
+  // sign and hardly any would sit exactly on the rails.
+  const int at_top = (int)std::count(std::begin(player_state.ring), std::end(player_state.ring),
+                                     (int16_t)32767);
+  const int at_bottom = (int)std::count(std::begin(player_state.ring),
+                                        std::end(player_state.ring), (int16_t)-32768);
+  const int samples = (int)(sizeof player_state.ring / sizeof player_state.ring[0]);
+  EXPECT_GT(at_top, samples / 5);
+  EXPECT_GT(at_bottom, samples / 5);
+}
+
 // ------------------------------------------------------- the renderer
 
 struct RenderRun {

@@ -352,6 +352,25 @@ image("addressing_wraps.sid", psid(0x1000, [
       "indexed and indirect addresses that wrap: $FF,X to $0001, ($FF),Y through "
       "$FF/$00 to $2001, $FFFF,Y to $0002")
 
+image("filter_past_full_scale.sid", psid(0x1000, [
+    0xA2, 0x14,        # $1000 LDX #$14           21 voice registers, top down
+    0xBD, 0x20, 0x10,  # $1002 LDA $1020,X
+    0x9D, 0x00, 0xD4,  # $1005 STA $D400,X
+    0xCA,              # $1008 DEX
+    0x10, 0xF7,        # $1009 BPL $1002
+    0xA9, 0x08,        # $100B LDA #$08
+    0x8D, 0x16, 0xD4,  # $100D STA $D416          cutoff hi
+    0xA9, 0xF7,        # $1010 LDA #$F7
+    0x8D, 0x17, 0xD4,  # $1012 STA $D417          resonance 15, all voices filtered
+    0xA9, 0x7F,        # $1015 LDA #$7F
+    0x8D, 0x18, 0xD4,  # $1017 STA $D418          low, band and high pass, volume 15
+    0x60,              # $101A RTS                also the play routine
+    0x00, 0x00, 0x00, 0x00, 0x00,                 # $101B
+] + [0x00, 0x20, 0x00, 0x08, 0x41, 0x00, 0xF0] * 3,  # $1020 per voice: freq $2000,
+    init=0x1000, play=0x101A),                       # pulse 50 %, gate, AD 0, S 15
+      "three pulse voices through a resonant filter with all three modes: the mix "
+      "runs past full scale; samples stop at 32767 and -32768 instead of wrapping")
+
 
 def main():
     here = os.path.dirname(os.path.abspath(__file__))

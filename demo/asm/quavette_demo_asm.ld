@@ -20,6 +20,13 @@ SECTIONS
     *(.drectve)
     *(.note.GNU-stack)
     *(.gnu.lto_*)
+    /* The jump stubs of the import libraries: every call here goes through
+       the import address table, and a call through a stub would fail the
+       link. */
+    *libkernel32.a:*(.text)
+    *libuser32.a:*(.text)
+    *libcomdlg32.a:*(.text)
+    *libwinmm.a:*(.text)
   }
 
   . = SIZEOF_HEADERS;

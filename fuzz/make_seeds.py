@@ -154,6 +154,33 @@ SEEDS["top_of_memory.sid"] = psid(0xFFF8, 0xFFF8, 0xFFFF, [
 # No data at all: only the two load-address bytes.
 SEEDS["no_data.sid"] = psid(0x1000, 0x1000, 0x1000, [])
 
+# The envelope's later stages: a sustain level raised while sustaining
+# (frame 2), then the gate released down to the floor (frame 4), with
+# voice 3 switched off in the mixer.
+SEEDS["envelope_release.sid"] = psid(0x1000, 0x1000, 0x1015, [
+    0xA9, 0x00,        # $1000 LDA #$00
+    0x8D, 0x05, 0xD4,  # $1002 STA $D405      attack 0, decay 0
+    0xA9, 0x80,        # $1005 LDA #$80
+    0x8D, 0x06, 0xD4,  # $1007 STA $D406      sustain 8, release 0
+    0xA9, 0x11,        # $100A LDA #$11
+    0x8D, 0x04, 0xD4,  # $100C STA $D404      triangle, gate on
+    0xA9, 0x8F,        # $100F LDA #$8F
+    0x8D, 0x18, 0xD4,  # $1011 STA $D418      voice 3 off, volume 15
+    0x60,              # $1014 RTS
+    0xE6, 0xF0,        # $1015 INC $F0        play: count frames
+    0xA5, 0xF0,        # $1017 LDA $F0
+    0xC9, 0x02,        # $1019 CMP #$02
+    0xD0, 0x05,        # $101B BNE $1022
+    0xA9, 0xF0,        # $101D LDA #$F0
+    0x8D, 0x06, 0xD4,  # $101F STA $D406      sustain 15
+    0xA5, 0xF0,        # $1022 LDA $F0
+    0xC9, 0x04,        # $1024 CMP #$04
+    0xD0, 0x05,        # $1026 BNE $102D
+    0xA9, 0x10,        # $1028 LDA #$10
+    0x8D, 0x04, 0xD4,  # $102A STA $D404      gate off: release
+    0x60,              # $102D RTS
+])
+
 
 def main():
     here = os.path.dirname(os.path.abspath(__file__))

@@ -3,6 +3,8 @@
 // The same steps as the player: reset, load (with play-address discovery),
 // init with the song, then one frame block after another, each block the
 // samples the player would put into its output ring.
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -33,6 +35,9 @@ const char kUsage[] =
     "  --info        print the tune's header as the demo's info panel shows it, and exit\n"
     "  -h, --help    show this help\n"
     "  --version     show the version\n";
+
+// A WAV file's sizes are 32-bit: 36 header bytes plus 4 bytes a frame.
+const uint32_t kMaxFrames = (0xFFFFFFFFu - 36) / 4;
 
 int Fail(const std::string &message) {
   std::fprintf(stderr, "quavette-render: %s\n", message.c_str());
@@ -136,8 +141,10 @@ int main(int argc, char **argv) {
       song = (long)n;
     } else if (arg == "-t") {
       const char *v = value();
-      if (!v || !ParseNumber(v, seconds) || !(seconds >= 0) || seconds > 24 * 3600) {
-        return Fail("-t needs a length in seconds (0 to 86400)");
+      if (!v || !ParseNumber(v, seconds) || !(seconds >= 0) ||
+          seconds * SampleRate + 0.5 > kMaxFrames) {
+        return Fail("-t needs a length in seconds, from 0 to " +
+                    std::to_string(kMaxFrames / SampleRate) + " (the most a WAV file holds)");
       }
     } else if (arg.size() > 1 && arg[0] == '-') {
       return Fail("unknown option " + arg + " (see --help)");
@@ -183,34 +190,42 @@ int main(int argc, char **argv) {
   CpuCallRoutine(tune_info.init_address, song_index);
 
   const uint32_t frames = (uint32_t)(seconds * SampleRate + 0.5);
-  std::vector<uint8_t> wav = WavHeader(frames);
-  wav.reserve(wav.size() + (size_t)frames * 4);
-  for (uint32_t done = 0; done < frames;) {
+  if (output.empty()) output = DefaultOutput(input);
+  const bool to_stdout = output == "-";
+  // A file is written beside its target and renamed, so a failure leaves
+  // no partial file; a device or pipe given as the target is written as it is.
+  struct stat target;
+  const bool in_place = !to_stdout && stat(output.c_str(), &target) == 0 && !S_ISREG(target.st_mode);
+  const std::string partial = in_place ? output : output + ".partial";
+  FILE *out = to_stdout ? stdout : std::fopen(partial.c_str(), "wb");
+  if (!out) return Fail("cannot create " + output + ": " + std::strerror(errno));
+
+  std::vector<uint8_t> bytes = WavHeader(frames);
+  bool written = WriteAll(out, bytes);
+  for (uint32_t done = 0; written && done < frames;) {
     const uint32_t segment = player_state.write_segment;
     RenderFrameBlock();
     const uint32_t block = FrameSamples;
     const uint32_t take = frames - done < block ? frames - done : block;
-    AppendSamples(wav, player_state.ring + segment * FrameSamples * 2, take * 2);
+    bytes.clear();
+    AppendSamples(bytes, player_state.ring + segment * FrameSamples * 2, take * 2);
+    written = WriteAll(out, bytes);
     done += take;
   }
   const double taken =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
-  if (output.empty()) output = DefaultOutput(input);
-  if (output == "-") {
-    if (!WriteAll(stdout, wav) || std::fflush(stdout) != 0) return Fail("cannot write to standard output");
+  if (to_stdout) {
+    if (!written || std::fflush(stdout) != 0) return Fail("cannot write to standard output");
   } else {
-    // Written beside the target and renamed, so a failed write leaves no partial file.
-    const std::string partial = output + ".partial";
-    FILE *f = std::fopen(partial.c_str(), "wb");
-    if (!f) return Fail("cannot create " + output + ": " + std::strerror(errno));
-    const bool written = WriteAll(f, wav);
-    const bool closed = std::fclose(f) == 0;
+    const bool closed = std::fclose(out) == 0;
 #ifdef _WIN32
     // rename does not replace an existing file there.
     if (written && closed) std::remove(output.c_str());
 #endif
-    if (!written || !closed || std::rename(partial.c_str(), output.c_str()) != 0) {
+    if (in_place) {
+      if (!written || !closed) return Fail("cannot write " + output);
+    } else if (!written || !closed || std::rename(partial.c_str(), output.c_str()) != 0) {
       std::remove(partial.c_str());
       return Fail("cannot write " + output);
     }
@@ -219,7 +234,7 @@ int main(int argc, char **argv) {
   std::fprintf(stderr, "%s - %s, song %u/%u, %.1f s rendered in %.2f s%s%s\n",
                HeaderText(tune_info.name).c_str(), HeaderText(tune_info.author).c_str(),
                (unsigned)(uint8_t)(song_index + 1), (unsigned)tune_info.song_count,
-               frames / (double)SampleRate, taken, output == "-" ? "" : " -> ",
-               output == "-" ? "" : output.c_str());
+               frames / (double)SampleRate, taken, to_stdout ? "" : " -> ",
+               to_stdout ? "" : output.c_str());
   return 0;
 }

@@ -4,19 +4,21 @@
 // interrupts, and BRK ends the running routine by jumping to $0000 instead
 // of through a vector. RTI returns like RTS and leaves P alone: there is
 // never an interrupt frame to unwind.
+#include "bus.h"
 #include "cpu.h"
 #include "decoding.h"
+#include "operand_access.h"
 
 namespace {
 
 inline void SetNZ(uint8_t result) {
-  CpuSetFlag(FlagN, result & 0x80);
-  CpuSetFlag(FlagZ, result == 0);
+  BusSetFlag(FlagN, result & 0x80);
+  BusSetFlag(FlagZ, result == 0);
 }
 
 inline uint16_t FetchWord() {
-  uint8_t low = CpuReadByte(machine_state.pc, 1);
-  uint8_t high = CpuReadByte(machine_state.pc, 1);
+  uint8_t low = BusReadByte(machine_state.pc, 1);
+  uint8_t high = BusReadByte(machine_state.pc, 1);
   return (uint16_t)(low | high << 8);
 }
 
@@ -27,63 +29,63 @@ constexpr uint8_t kBranchFlag[4] = {FlagC, FlagZ, FlagN, FlagV};
 
 extern "C" void CpuStep(void) {
   MachineState &m = machine_state;
-  const uint8_t opcode = CpuReadByte(m.pc, 1);
+  const uint8_t opcode = BusReadByte(m.pc, 1);
   const uint8_t id = InstructionTable[opcode];
   const uint8_t mode = CpuDecodeMode(opcode);
 
   // v is the loaded operand; the instructions that keep it in `operand`
   // set it themselves, the read-modify-writes then replace it by the result.
   uint8_t v = 0;
-  if (id >= AND && id <= SBC) v = CpuAccessOperand(mode, 0, Load);
+  if (id >= AND && id <= SBC) v = AccessOperand(mode, 0, Load);
 
   switch (id) {
     case BCC: case BCS: case BNE: case BEQ:
     case BPL: case BMI: case BVC: case BVS: {
       const bool flag_set = (m.p & kBranchFlag[id >> 1]) != 0;
       const bool taken = flag_set == ((id & 1) != 0);
-      const uint8_t offset = CpuAccessOperand(Immediate, 0, Load);
+      const uint8_t offset = AccessOperand(Immediate, 0, Load);
       m.work = (uint16_t)(m.pc + (int8_t)offset);
       if (taken) m.pc = m.work;
       break;
     }
 
-    case CLC: CpuSetFlag(FlagC, 0); break;
-    case SEC: CpuSetFlag(FlagC, 1); break;
-    case CLD: CpuSetFlag(FlagD, 0); break;
-    case SED: CpuSetFlag(FlagD, 1); break;
-    case CLI: CpuSetFlag(FlagI, 0); break;
-    case SEI: CpuSetFlag(FlagI, 1); break;
-    case CLV: CpuSetFlag(FlagV, 0); break;
+    case CLC: BusSetFlag(FlagC, 0); break;
+    case SEC: BusSetFlag(FlagC, 1); break;
+    case CLD: BusSetFlag(FlagD, 0); break;
+    case SED: BusSetFlag(FlagD, 1); break;
+    case CLI: BusSetFlag(FlagI, 0); break;
+    case SEI: BusSetFlag(FlagI, 1); break;
+    case CLV: BusSetFlag(FlagV, 0); break;
 
-    case STA: CpuAccessOperand(mode, m.a, Store); break;
-    case STX: CpuAccessOperand(mode, m.x, Store); break;
-    case STY: CpuAccessOperand(mode, m.y, Store); break;
+    case STA: AccessOperand(mode, m.a, Store); break;
+    case STX: AccessOperand(mode, m.x, Store); break;
+    case STY: AccessOperand(mode, m.y, Store); break;
 
-    case PHA: CpuPush(m.a); break;
-    case PHP: CpuPush(m.p); break;
+    case PHA: BusPush(m.a); break;
+    case PHP: BusPush(m.p); break;
     case BRK: m.pc = 0x0000; break;
     case JMP:
       m.work = FetchWord();
       if (mode == Indirect) {
-        m.pc = (uint16_t)(CpuReadByte(m.work, 0) |
-                          CpuReadByte((uint16_t)(m.work + 1), 0) << 8);
+        m.pc = (uint16_t)(BusReadByte(m.work, 0) |
+                          BusReadByte((uint16_t)(m.work + 1), 0) << 8);
       } else {
         m.pc = m.work;
       }
       break;
     case JSR: {
       const uint16_t last_byte = (uint16_t)(m.pc + 1);
-      CpuPush((uint8_t)(last_byte >> 8));
-      CpuPush((uint8_t)last_byte);
+      BusPush((uint8_t)(last_byte >> 8));
+      BusPush((uint8_t)last_byte);
       m.work = FetchWord();
       m.pc = m.work;
       break;
     }
-    case PLP: m.p = CpuPull(); break;
+    case PLP: m.p = BusPull(); break;
     case RTI:
     case RTS: {
-      const uint8_t low = CpuPull();
-      const uint8_t high = CpuPull();
+      const uint8_t low = BusPull();
+      const uint8_t high = BusPull();
       m.work = (uint16_t)(low | high << 8);
       m.pc = (uint16_t)(m.work + 1);
       break;
@@ -97,7 +99,7 @@ extern "C" void CpuStep(void) {
     case DEY: m.y = (uint8_t)(m.y - 1); SetNZ(m.y); break;
     case INY: m.y = (uint8_t)(m.y + 1); SetNZ(m.y); break;
     case TAY: m.y = m.a; SetNZ(m.y); break;
-    case PLA: m.a = CpuPull(); SetNZ(m.a); break;
+    case PLA: m.a = BusPull(); SetNZ(m.a); break;
     case TXA: m.a = m.x; SetNZ(m.a); break;
     case TYA: m.a = m.y; SetNZ(m.a); break;
 
@@ -107,30 +109,30 @@ extern "C" void CpuStep(void) {
     case DEC:
     case INC:
       m.operand = (uint8_t)(id == INC ? v + 1 : v - 1);
-      CpuAccessOperand(mode, m.operand, WriteBack);
+      AccessOperand(mode, m.operand, WriteBack);
       SetNZ(m.operand);
       break;
     case BIT:
       m.operand = v;
-      CpuSetFlag(FlagZ, (m.a & v) == 0);
-      CpuSetFlag(FlagN, v & 0x80);
-      CpuSetFlag(FlagV, v & 0x40);
+      BusSetFlag(FlagZ, (m.a & v) == 0);
+      BusSetFlag(FlagN, v & 0x80);
+      BusSetFlag(FlagV, v & 0x40);
       break;
     case LDA: m.a = v; SetNZ(v); break;
     case LDX: m.x = v; SetNZ(v); break;
     case LDY: m.y = v; SetNZ(v); break;
     case ASL:
       m.work = (uint16_t)(v << 1);
-      CpuAccessOperand(mode, (uint8_t)m.work, WriteBack);
+      AccessOperand(mode, (uint8_t)m.work, WriteBack);
       SetNZ((uint8_t)m.work);
-      CpuSetFlag(FlagC, m.work & 0x100);
+      BusSetFlag(FlagC, m.work & 0x100);
       break;
     case LSR:
       m.operand = v;
       m.work = (uint16_t)(v >> 1);
-      CpuAccessOperand(mode, (uint8_t)m.work, WriteBack);
+      AccessOperand(mode, (uint8_t)m.work, WriteBack);
       SetNZ((uint8_t)m.work);
-      CpuSetFlag(FlagC, v & 0x01);
+      BusSetFlag(FlagC, v & 0x01);
       break;
 
     case CMP:
@@ -139,9 +141,9 @@ extern "C" void CpuStep(void) {
       const uint8_t g = id == CMP ? m.a : id == CPX ? m.x : m.y;
       m.operand = v;
       m.work = (uint16_t)(g - v);
-      CpuSetFlag(FlagZ, g == v);
-      CpuSetFlag(FlagN, m.work & 0x80);
-      CpuSetFlag(FlagC, g >= v);
+      BusSetFlag(FlagZ, g == v);
+      BusSetFlag(FlagN, m.work & 0x80);
+      BusSetFlag(FlagC, g >= v);
       break;
     }
 
@@ -149,13 +151,13 @@ extern "C" void CpuStep(void) {
     case ROR: {
       const uint8_t carry = m.p & FlagC;
       if (id == ROL) {
-        CpuSetFlag(FlagC, v & 0x80);
+        BusSetFlag(FlagC, v & 0x80);
         m.operand = (uint8_t)(v << 1 | carry);
       } else {
-        CpuSetFlag(FlagC, v & 0x01);
+        BusSetFlag(FlagC, v & 0x01);
         m.operand = (uint8_t)(v >> 1 | carry << 7);
       }
-      CpuAccessOperand(mode, m.operand, WriteBack);
+      AccessOperand(mode, m.operand, WriteBack);
       SetNZ(m.operand);
       break;
     }
@@ -168,9 +170,9 @@ extern "C" void CpuStep(void) {
         m.operand = addend;
       }
       m.work = (uint16_t)(m.a + addend + (m.p & FlagC));
-      CpuSetFlag(FlagC, m.work & 0x100);
+      BusSetFlag(FlagC, m.work & 0x100);
       // Overflow: both inputs have one sign and the result the other.
-      CpuSetFlag(FlagV, ~(m.a ^ addend) & (m.a ^ m.work) & 0x80);
+      BusSetFlag(FlagV, ~(m.a ^ addend) & (m.a ^ m.work) & 0x80);
       m.a = (uint8_t)m.work;
       SetNZ(m.a);
       break;

@@ -2,6 +2,7 @@
 // returns. The routine's final RTS (or RTI) pulls the two zero bytes pushed
 // here and lands on $0001; a BRK, or a jump into memory the tune never
 // filled (zero bytes are BRK), lands on $0000. Either ends the call.
+#include "bus.h"
 #include "cpu.h"
 
 extern "C" void CpuCallRoutine(uint16_t address, uint8_t value) {
@@ -12,8 +13,8 @@ extern "C" void CpuCallRoutine(uint16_t address, uint8_t value) {
   m.p = 0;
   m.s = 0xFF;
   m.pc = address;
-  CpuPush(0x00);
-  CpuPush(0x00);
+  BusPush(0x00);
+  BusPush(0x00);
 
   // A routine that never returns is cut off rather than hanging the player.
   for (uint32_t executed = 0; m.pc > 1 && executed < CpuCallInstructionLimit; executed++) {

@@ -41,9 +41,10 @@ enum {
 
 /*
  * Most instructions one CpuCallRoutine may run. Real init routines that
- * unpack or clear a whole tune's data stay well under a million; at the
- * speed of this core two million take a few milliseconds, so a routine that
- * never returns costs a frame at most and never hangs the caller.
+ * clear or prepare a whole tune's data stay near 300,000 and play routines
+ * under 5,000; two million leave a wide margin, and a routine that never
+ * returns is cut off after some 7 ms of one core instead of hanging its
+ * caller.
  */
 enum { CpuCallInstructionLimit = 2000000 };
 

@@ -1,6 +1,6 @@
 /*
- * Checks the assembly runtime helpers that the demo program links in place
- * of a C runtime. This program is linked with runtime_helpers.asm ahead of
+ * Checks the assembly support routines that the demo program links in place
+ * of a C runtime. This program is linked with compiler_support.asm ahead of
  * every library, so the divisions and block calls below reach those
  * routines; the results are judged by the defining identities, never by
  * a second division.
@@ -114,6 +114,6 @@ static void CheckBlocks(void) {
 int main(void) {
   CheckDivision();
   CheckBlocks();
-  printf("%s\n", failures ? "runtime helpers: FAILED" : "runtime helpers: ok");
+  printf("%s\n", failures ? "compiler support: FAILED" : "compiler support: ok");
   return failures != 0;
 }

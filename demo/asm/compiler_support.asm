@@ -1,6 +1,6 @@
 ; The few routines that compiled C and C++ code calls on its own, which a
 ; program with a C runtime would take from it: block fill and copy, and the
-; 64-bit division helpers that gcc uses on i686 (the sound chip's hard sync
+; 64-bit division routines that gcc calls on i686 (the sound chip's hard sync
 ; divides a 64-bit product). cdecl, as the compiler expects. Each routine
 ; has a section of its own so that the linker drops those not called.
 

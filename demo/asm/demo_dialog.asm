@@ -190,6 +190,10 @@ DemoDialogProc:
         mov     eax, TRUE
         pop     ebp
         ret     16
+%undef .window
+%undef .message
+%undef .wparam
+%undef .lparam
 
 ; Puts "Pause" or "Resume" on the Pause button, after the paused flag.
 global ShowPauseState

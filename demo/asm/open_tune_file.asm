@@ -22,8 +22,8 @@ section .text
 
 FileNameSize equ 260
 
-; Frame, addressed from ebp. The name and the record are cleared together.
-%define .file_name  ebp
+; Frame, addressed from ebp: the file name at ebp itself, then the record,
+; cleared together, the file's attributes and the count ReadFile gives.
 %define .record     ebp + FileNameSize
 %define .attributes ebp + FileNameSize + OpenFileName_size
 %define .bytes_read ebp + FileNameSize + OpenFileName_size + FileAttributeData_size
@@ -61,7 +61,7 @@ OpenTuneFile:
         lea     eax, [.attributes]
         push    eax
         push    GetFileExInfoStandard
-        push    ebp
+        push    ebp                     ; the file name
         call    GetFileAttributesExA
         test    eax, eax
         jz      .done
@@ -84,7 +84,7 @@ OpenTuneFile:
         push    0                       ; no security attributes
         push    FILE_SHARE_READ
         push    GENERIC_READ
-        push    ebp
+        push    ebp                     ; the file name
         call    CreateFileA
         cmp     eax, INVALID_HANDLE_VALUE
         je      .release

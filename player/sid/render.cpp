@@ -12,9 +12,6 @@
 
 namespace {
 
-// Voice 1 is modulated by voice 3, voice 2 by voice 1, voice 3 by voice 2.
-constexpr int kModulator[3] = {2, 0, 1};
-
 void Latch(SidState &s) {
   const uint8_t *r = s.registers;
   for (int i = 0; i < 3; i++) {
@@ -42,34 +39,33 @@ void Latch(SidState &s) {
   s.resonance = (78643u - 2621u * (r[23] >> 4)) >> 8;
 }
 
+// One voice's sample: oscillator, waveform, envelope, then its amplitude
+// into the direct or the filtered sum. A muted voice still runs, since it
+// still modulates its neighbour.
+inline void VoiceSample(SidVoice &v, const SidVoice &modulator, int32_t sums[2], uint8_t heard = 1) {
+  SidOscillatorStep(v, modulator);
+  const uint8_t wave = SidWaveformOutput(v, modulator);
+  SidEnvelopeStep(v);
+  if (!heard) return;
+  // ((wave - 128) / 128) x (envelope / 2^24) x 512: -512 to 507.
+  sums[v.filtered] += ((int32_t)wave - 128) * v.envelope >> 22;
+}
+
 }  // namespace
 
 extern "C" void SidRender(int16_t *buffer, uint32_t count) {
   SidState &s = sid_state;
   Latch(s);
   const int32_t f = (int32_t)(s.cutoff >> 8);
-  const int voices_heard = s.voice3_on ? 3 : 2;
 
+  // Voice 1 is modulated by voice 3, voice 2 by voice 1, voice 3 by voice 2.
+  SidVoice &v1 = s.voices[0], &v2 = s.voices[1], &v3 = s.voices[2];
   for (uint32_t j = 0; j < count; j++) {
-    int32_t direct = 0;
-    int32_t filter_input = 0;
-    for (int i = 0; i < 3; i++) {
-      SidVoice &v = s.voices[i];
-      const SidVoice &modulator = s.voices[kModulator[i]];
-      SidOscillatorStep(v, modulator);
-      const uint8_t wave = SidWaveformOutput(v, modulator);
-      SidEnvelopeStep(v);
-      if (i < voices_heard) {
-        // ((wave - 128) / 128) x (envelope / 2^24) x 512: -512 to 507.
-        const int32_t amplitude = ((int32_t)wave - 128) * v.envelope >> 22;
-        if (v.filtered) {
-          filter_input += amplitude;
-        } else {
-          direct += amplitude;
-        }
-      }
-    }
-    const int32_t mixed = (direct + SidFilterStep(s, filter_input, f)) * (int32_t)s.volume;
+    int32_t sums[2] = {0, 0};  // [0] direct, [1] into the filter
+    VoiceSample(v1, v3, sums);
+    VoiceSample(v2, v1, sums);
+    VoiceSample(v3, v2, sums, s.voice3_on);
+    const int32_t mixed = (sums[0] + SidFilterStep(s, sums[1], f)) * (int32_t)s.volume;
     // Saturate: a wrapped peak would click at full scale with the wrong sign.
     buffer[j] = (int16_t)(mixed > 32767 ? 32767 : mixed < -32768 ? -32768 : mixed);
   }

@@ -1,0 +1,66 @@
+#!/usr/bin/env python3
+"""PSID images built byte by byte, for the demo's end-to-end tests."""
+import struct
+
+HEADER_V2 = 0x7C
+
+
+def text_field(text):
+    raw = text.encode("latin-1")
+    assert len(raw) <= 32
+    return raw + b"\0" * (32 - len(raw))
+
+
+def build_psid(code=b"", load=0x1000, init=0x1000, play=0x1003, songs=1, start=1,
+               name="", author="", copyright="", data_offset=HEADER_V2,
+               header_load=0, raw_name=None):
+    """A version-2 image; the load address leads the data block, little-endian."""
+    header = bytearray(HEADER_V2)
+    header[0:4] = b"PSID"
+    struct.pack_into(">HHHHHHHI", header, 4, 2, data_offset, header_load, init, play,
+                     songs, start, 0)
+    header[0x16:0x36] = raw_name if raw_name is not None else text_field(name)
+    header[0x36:0x56] = text_field(author)
+    header[0x56:0x76] = text_field(copyright)
+    pad = b"\0" * max(0, data_offset - HEADER_V2)
+    return bytes(header[:min(data_offset, HEADER_V2)]) + pad + bytes([load & 0xFF, load >> 8]) + code
+
+
+# init: A = song index. Counter $FB starts at the song's own pitch, so each
+# song sounds different from its first frame on.
+#   $1000 JMP $1006        4C 06 10
+#   $1003 JMP $101B        4C 1B 10
+#   $1006 ASL A            0A
+#         ASL A            0A
+#         ASL A            0A
+#         STA $FB          85 FB
+#         LDA #$0F         A9 0F      volume 15
+#         STA $D418        8D 18 D4
+#         LDA #$F0         A9 F0      sustain 15, release 0
+#         STA $D406        8D 06 D4
+#         LDA #$21         A9 21      sawtooth, gate on
+#         STA $D404        8D 04 D4
+#         RTS              60
+# play: one step of a slow rising sweep.
+#   $101B INC $FB          E6 FB
+#         LDA $FB          A5 FB
+#         AND #$3F         29 3F
+#         ORA #$08         09 08
+#         STA $D401        8D 01 D4   frequency high byte
+#         RTS              60
+SWEEP_CODE = bytes([
+    0x4C, 0x06, 0x10,
+    0x4C, 0x1B, 0x10,
+    0x0A, 0x0A, 0x0A, 0x85, 0xFB,
+    0xA9, 0x0F, 0x8D, 0x18, 0xD4,
+    0xA9, 0xF0, 0x8D, 0x06, 0xD4,
+    0xA9, 0x21, 0x8D, 0x04, 0xD4,
+    0x60,
+    0xE6, 0xFB, 0xA5, 0xFB, 0x29, 0x3F, 0x09, 0x08, 0x8D, 0x01, 0xD4,
+    0x60,
+])
+
+
+def sweep_tune(songs=1, start=1, **texts):
+    return build_psid(SWEEP_CODE, load=0x1000, init=0x1000, play=0x1003,
+                      songs=songs, start=start, **texts)

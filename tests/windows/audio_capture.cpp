@@ -112,6 +112,10 @@ bool WaitUntil(const std::function<bool()> &condition, unsigned timeout_ms) {
   return true;
 }
 
-bool WaitForCaptureFrames(size_t frames) {
-  return WaitUntil([frames] { return CaptureFrameCount() >= frames; });
+::testing::AssertionResult WaitForCaptureFrames(size_t frames) {
+  if (WaitUntil([frames] { return CaptureFrameCount() >= frames; })) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << "the capture stays at " << CaptureFrameCount()
+                                       << " frames, short of " << frames;
 }

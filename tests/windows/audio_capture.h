@@ -10,6 +10,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -50,6 +52,6 @@ bool AllSilent(const Frames &capture, size_t from, size_t to);
 // Polls until the condition holds; false after timeout_ms. Time-outs are
 // for hangs only: they are far above what any machine needs.
 bool WaitUntil(const std::function<bool()> &condition, unsigned timeout_ms = 60000);
-bool WaitForCaptureFrames(size_t frames);
+::testing::AssertionResult WaitForCaptureFrames(size_t frames);
 
 #endif

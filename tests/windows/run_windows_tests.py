@@ -125,11 +125,13 @@ def main():
     os.makedirs(data)
     base_home = os.path.join(work, "home")
     os.makedirs(base_home)
+    with open(os.path.join(base_home, ".asoundrc"), "w") as f:
+        f.write(CAPTURE_RC % os.path.join(base_home, "capture.raw"))
     base_env = wine_env(prefix, base_home)
     failed = []
     counts = {"passed": 0, "failed": 0, "skipped": 0}
     try:
-        # The first start creates the prefix.
+        # The first start creates the prefix and its audio devices.
         code, output = run(["wine", args.exe, "--write-fixtures", windows_path(data)],
                            base_env, PREFIX_TIMEOUT)
         if code != 0:

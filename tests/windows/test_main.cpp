@@ -5,10 +5,19 @@
 
 #include <cstring>
 
+#include "platform.h"
+
 #include "fixture_tunes.h"
 
 int main(int argc, char **argv) {
   if (argc == 3 && std::strcmp(argv[1], "--write-fixtures") == 0) {
+    // Opening the device once, before the cases start side by side, lets
+    // the new prefix set up its audio devices without a race between them.
+    HWAVEOUT device = nullptr;
+    WAVEFORMATEX format = {WAVE_FORMAT_PCM, 2, 44100, 176400, 4, 16, 0};
+    if (waveOutOpen(&device, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL) == MMSYSERR_NOERROR) {
+      waveOutClose(device);
+    }
     return WriteFixtures(argv[2]) ? 0 : 1;
   }
   ::testing::InitGoogleTest(&argc, argv);

@@ -126,7 +126,8 @@ static void OpenTuneFile(void) {
 
   ZeroMemory(file_name, sizeof file_name);
   ZeroMemory(&request, sizeof request);
-  request.lStructSize = sizeof request;
+  /* The 76-byte form of the record, without the Windows 2000 fields. */
+  request.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
   request.hwndOwner = demo_state.dialog;
   request.lpstrFilter = "SID Files (*.sid)\0*.sid\0";
   request.lpstrFile = file_name;

@@ -97,15 +97,17 @@ static HWND FocusOf(HWND window) {
 static void ShowWindowFacts(HWND window) {
   char text[TextChars], class_name[256];
   RECT client, frame;
+  POINT origin = {0, 0};
   GetClassNameA(window, class_name, sizeof class_name);
   GetClientRect(window, &client);
+  ClientToScreen(window, &origin);
   GetWindowRect(window, &frame);
   GetText(window, text, sizeof text);
-  printf("window class=%s style=%08lx exstyle=%08lx client=%ld,%ld rect=%ld,%ld,%ld,%ld "
-         "visible=%d text=",
+  printf("window class=%s style=%08lx exstyle=%08lx client=%ld,%ld origin=%ld,%ld "
+         "rect=%ld,%ld,%ld,%ld visible=%d text=",
          class_name, (unsigned long)GetWindowLongA(window, GWL_STYLE),
          (unsigned long)GetWindowLongA(window, GWL_EXSTYLE), client.right, client.bottom,
-         frame.left, frame.top, frame.right, frame.bottom, IsWindowVisible(window) ? 1 : 0);
+         origin.x, origin.y, frame.left, frame.top, frame.right, frame.bottom, IsWindowVisible(window) ? 1 : 0);
   PutEscaped(text);
   putchar('\n');
 }

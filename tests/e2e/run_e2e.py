@@ -68,6 +68,7 @@ TEMPLATE_CLASSES = {"BUTTON": 0x80, "STATIC": 0x82}
 
 EXIT, INFO, OPEN, NEXT, PREVIOUS, PAUSE, STOP, PLAY, SONG = range(1001, 1010)
 VK_ESCAPE, VK_F4, IDCANCEL = 0x1B, 0x73, 2
+FILE_TYPES = 0x470    # the file dialog's list of file types
 
 
 # ---------------------------------------------------------------- checks
@@ -382,10 +383,15 @@ def open_file(run, probe, window, path):
 
 
 def cancel_file(run, probe, window):
+    """Open the file dialog and cancel it; the dialog's file-type list is returned."""
     probe.ask("post_click %x %d" % (window, OPEN))
     dialog = int(probe.ask("file_dialog %d %x" % (WAIT * 1000, window)).split()[1], 16)
+    if not dialog:
+        raise RuntimeError("no file dialog")
+    file_types = probe.text(dialog, FILE_TYPES)
     probe.ask("cancel_file %x" % dialog)
     probe.ask("gone %d %x" % (WAIT * 1000, dialog))
+    return file_types
 
 
 def write_fixture(run, name, image):
@@ -513,7 +519,29 @@ def group_layout(run, checks):
     checks.equal(probe.ask("mutex " + run.args.mutex), "mutex 1",
                  "the single-instance mutex %s exists" % run.args.mutex)
     checks.true(demo.wait_audio(SECOND // 2), "the built-in tune plays at start")
+    drag_moves_window(run, probe, window, children[1], checks)
     close_demo(run, probe, demo, window, checks, "exit")
+
+
+def drag_moves_window(run, probe, window, panel, checks):
+    """A press on the info panel and a drag move the whole window, as its title bar would."""
+    if not shutil.which("xdotool"):
+        print("SKIP: dragging the window needs xdotool")
+        return
+    facts = parse_fields(probe.ask("window %x" % window))
+    ox, oy = (int(v) for v in facts["origin"].split(","))
+    bx, by, bw, bh = (int(v) for v in panel["box"].split(","))
+    x, y = ox + bx + bw // 2, oy + by + bh // 2
+    before = [int(v) for v in facts["rect"].split(",")]
+    env = dict(os.environ, DISPLAY=run.facts["display"])
+    subprocess.run(["xdotool", "mousemove", str(x), str(y), "mousedown", "1", "sleep", "0.3",
+                    "mousemove", str(x + 30), str(y + 15), "sleep", "0.3",
+                    "mousemove", str(x + 60), str(y + 30), "sleep", "0.3", "mouseup", "1"],
+                   env=env, check=True, timeout=WAIT)
+    moved = [before[0] + 60, before[1] + 30, before[2] + 60, before[3] + 30]
+    checks.true(wait_for(lambda: [int(v) for v in parse_fields(
+        probe.ask("window %x" % window))["rect"].split(",")] == moved),
+        "a drag on the info panel moves the window with the mouse")
 
 
 def group_audio(run, checks):
@@ -756,7 +784,8 @@ def group_info(run, checks):
     for what, data in bad:
         open_file(run, probe, window, write_fixture(run, "bad.sid", data))
         checks.equal(dialog_state(probe, window), before, "refused, nothing changes: " + what)
-    cancel_file(run, probe, window)
+    checks.equal(cancel_file(run, probe, window), "SID Files (*.sid)",
+                 "the file dialog \"Choose SID File\" offers SID files")
     checks.equal(dialog_state(probe, window), before, "a cancelled file dialog changes nothing")
     probe.click(window, PAUSE)
     checks.true(demo.wait_audio(demo.captured_size() + SECOND), "the kept tune plays on")

@@ -806,10 +806,15 @@ def group_close(run, checks):
     probe.ask("command %x %d" % (window, IDCANCEL))
     checks.true(demo.alive() and probe.ask("alive %x" % window) == "alive 1",
                 "Escape does not close the dialog")
+    # Only a click notification (code 0) acts: Stop with code 1 leaves the output
+    # playing, so Pause still works.
+    probe.ask("command %x %d" % (window, 1 << 16 | STOP))
+    probe.click(window, PAUSE)
+    checks.equal(probe.text(window, PAUSE), "Pause",
+                 "a command with a nonzero notification code is ignored")
 
     # A second start ends at once: exit code 0, no window, no sound; the first plays on.
     size = demo.captured_size()
-    probe.click(window, PAUSE)
     second = Demo(run)
     most = 0
     while second.alive():

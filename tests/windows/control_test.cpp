@@ -181,9 +181,7 @@ TEST_F(Control, OpeningAnotherTuneReplacesThePlayingOne) {
     const Alignment at = AlignRender(capture, 0, pulse);
     return at.found && capture.size() >= at.capture_at + Seconds(2.5);
   }));
-  const Frames capture = ReadCapture();
-  const Alignment at = AlignRender(capture, 0, pulse);
-  EXPECT_GE(FollowRender(capture, at, pulse, false).matched, Seconds(2.5));
+  EXPECT_TRUE(CaptureHasSongFrom(0, pulse, Seconds(2.5)));
 }
 
 TEST_F(Control, RefusedImageOrMissingResourceKeepsTheTuneInPlay) {

@@ -15,8 +15,9 @@ TEST_F(PlayerTest, CloseWhenNothingWasOpenedReturns) {
 }
 
 TEST_F(PlayerTest, CloseDuringTheInitialFillStillFillsAndSubmits) {
-  const Frames render = ReadRender("sweep-saw-1.wav");
-  OpenImage(kSweep, false, 0);
+  // Renders of milliseconds make the opening fill outlast the close call.
+  const Frames render = ReadRender("sweep-slow-1.wav");
+  OpenImage(SlowSweepTune(0x20, kSlowRounds), false, 0);
   PlayerClose();
   EXPECT_FALSE(player_state.running);
   EXPECT_FALSE(player_state.output_started);

@@ -29,6 +29,32 @@ bool WaitForOutputStarted() {
   return ::testing::AssertionSuccess();
 }
 
+std::string DescribeDifference(const Frames &capture, size_t at, const Frames &render,
+                               size_t render_at) {
+  const auto same = [&](size_t from) {
+    for (size_t i = 0; i < BlockFrames / 2; i++) {
+      if (at + i >= capture.size() || from + i >= render.size() ||
+          capture[at + i] != render[from + i]) {
+        return false;
+      }
+    }
+    return true;
+  };
+  if (at >= capture.size()) return "the capture ends there";
+  if (capture[at] == 0) return "silence where the song goes on";
+  // A segment whose refill came late plays the block of one ring earlier.
+  if (render_at >= RingFrames && same(render_at - RingFrames)) {
+    return "the song from one ring earlier: a segment was not refilled in time";
+  }
+  for (size_t skip = BlockFrames / 2; skip < 4 * RingFrames; skip += BlockFrames / 2) {
+    if (same(render_at + skip)) return "the song " + std::to_string(skip) + " frames later";
+    if (skip <= render_at && same(render_at - skip)) {
+      return "the song " + std::to_string(skip) + " frames earlier";
+    }
+  }
+  return "sound that is not in the render nearby";
+}
+
 ::testing::AssertionResult CaptureHasSongFrom(size_t from, const Frames &render, size_t min_frames,
                                               size_t *end) {
   const Frames capture = ReadCapture();
@@ -48,7 +74,8 @@ bool WaitForOutputStarted() {
     return ::testing::AssertionFailure()
            << "the capture follows the render for " << run.matched << " frames only (wanted "
            << min_frames << "), from capture frame " << at.capture_at << "; it differs at "
-           << run.capture_end << " of " << capture.size();
+           << run.capture_end << " of " << capture.size() << ": "
+           << DescribeDifference(capture, run.capture_end, render, at.render_at + run.matched);
   }
   return ::testing::AssertionSuccess();
 }

@@ -25,6 +25,10 @@ bool WaitForOutputStarted();
 // The first 16 blocks of the render, the ring's content after a stop.
 ::testing::AssertionResult RingHoldsSongStart(const Frames &render);
 
+// What the capture holds where it leaves the render, for failure messages.
+std::string DescribeDifference(const Frames &capture, size_t at, const Frames &render,
+                               size_t render_at);
+
 // The capture from frame `from` on is device silence, then the render from
 // its first frame, strictly, for at least min_frames. Gives where it ended.
 ::testing::AssertionResult CaptureHasSongFrom(size_t from, const Frames &render, size_t min_frames,

@@ -107,7 +107,9 @@ def main():
     parser.add_argument("--builtin", help="the built-in tune's image")
     parser.add_argument("--corpus-tune", help="a real tune, used when present")
     parser.add_argument("--filter", default="", help="run only cases containing this text")
-    parser.add_argument("--jobs", type=int, default=4)
+    parser.add_argument("--jobs", type=int, default=2,
+                        help="cases run side by side; the device runs faster than real time here,
+                        so a busy machine squeezes the refill")
     args = parser.parse_args()
 
     if not args.render or not os.access(args.render, os.X_OK):
@@ -165,10 +167,13 @@ def main():
               % (counts["passed"], counts["failed"], counts["skipped"]))
         return 1 if failed or counts["passed"] == 0 else 0
     finally:
-        subprocess.run(["wineserver", "-k"], env=base_env, stdin=subprocess.DEVNULL,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        subprocess.run(["wineserver", "-w"], env=base_env, stdin=subprocess.DEVNULL,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+        # Ends every process of this run's prefix, then waits for its server.
+        for command in (["wineserver", "-k"], ["wineserver", "-w"]):
+            try:
+                subprocess.run(command, env=base_env, stdin=subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+            except subprocess.TimeoutExpired:
+                pass
         shutil.rmtree(work, ignore_errors=True)
 
 

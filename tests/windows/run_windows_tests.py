@@ -107,9 +107,9 @@ def main():
     parser.add_argument("--builtin", help="the built-in tune's image")
     parser.add_argument("--corpus-tune", help="a real tune, used when present")
     parser.add_argument("--filter", default="", help="run only cases containing this text")
-    parser.add_argument("--jobs", type=int, default=2,
-                        help="cases run side by side; the device runs faster than real time here,
-                        so a busy machine squeezes the refill")
+    # The captured device runs faster than real time, which leaves the
+    # refill less slack than a real one: few cases side by side.
+    parser.add_argument("--jobs", type=int, default=2, help="cases run side by side")
     args = parser.parse_args()
 
     if not args.render or not os.access(args.render, os.X_OK):

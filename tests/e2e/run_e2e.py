@@ -760,6 +760,8 @@ def group_info(run, checks):
         if name.startswith("200 songs"):
             checks.equal(steps(probe, window, NEXT, 51), [str(n) for n in range(151, 201)] + ["200"],
                          "Next steps 150 to 200 and stops there")
+            # Stepping back while stopped: the same numbers, without a device restart each.
+            probe.click(window, STOP)
             checks.equal(steps(probe, window, PREVIOUS, 200),
                          [str(n) for n in range(199, 0, -1)] + ["1"],
                          "Previous steps 200 to 1 and stops there")

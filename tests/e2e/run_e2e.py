@@ -113,17 +113,16 @@ def tune_text(field):
     return field[:32].split(b"\0")[0].decode("latin-1")
 
 
-def expected_info(image, play_address=None):
+def expected_info(image):
     """The info panel's text for an image, as the demo formats it."""
     off = image[7]
     load = image[off] | image[off + 1] << 8
     size = (len(image) - (off + 2)) & 0xFFFF
     blocks = size // 256 + (1 if size % 256 else 0)
-    play = be16(image, 0x0C) if play_address is None else play_address
     return (" Load addr :\t$%04X\n Init addr :\t$%04X\n Play addr :\t$%04X\n"
             " Data size:\t%d bytes (%d blocks)\n Num songs :\t%d\n Default song :\t%d\n"
             " Name :\t\t%s\n Author :\t%s\n Copyright :\t%s" % (
-                load, be16(image, 0x0A), play, size, blocks, image[0x0F], image[0x11],
+                load, be16(image, 0x0A), be16(image, 0x0C), size, blocks, image[0x0F], image[0x11],
                 tune_text(image[0x16:]), tune_text(image[0x36:]), tune_text(image[0x56:])))
 
 

@@ -19,6 +19,7 @@ have i686-w64-mingw32-g++-posix || need+=(g++-mingw-w64-i686 mingw-w64-tools)
 have nasm || need+=(nasm)
 have Xvfb || need+=(xvfb)
 have import || need+=(imagemagick)
+have xdotool || need+=(xdotool)
 have wine || need+=(wine wine32:i386 wine64)
 
 if [ ${#need[@]} -eq 0 ]; then

@@ -68,13 +68,16 @@ std::string DescribeDifference(const Frames &capture, size_t at, const Frames &r
     return ::testing::AssertionFailure() << "sound other than the song between frame " << from
                                          << " and its start at " << at.capture_at;
   }
-  const FollowResult run = FollowRender(capture, at, render, false);
+  // Silence the device adds when its own threads fall behind is passed
+  // over; a skipped, repeated or stale segment still ends the comparison.
+  const FollowResult run = FollowRender(capture, at, render, true);
   if (end) *end = run.capture_end;
   if (run.matched < min_frames) {
     return ::testing::AssertionFailure()
            << "the capture follows the render for " << run.matched << " frames only (wanted "
            << min_frames << "), from capture frame " << at.capture_at << "; it differs at "
-           << run.capture_end << " of " << capture.size() << ": "
+           << run.capture_end << " of " << capture.size() << " after " << run.silences
+           << " stretches of device silence: "
            << DescribeDifference(capture, run.capture_end, render, at.render_at + run.matched);
   }
   return ::testing::AssertionSuccess();

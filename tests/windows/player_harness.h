@@ -30,7 +30,8 @@ std::string DescribeDifference(const Frames &capture, size_t at, const Frames &r
                                size_t render_at);
 
 // The capture from frame `from` on is device silence, then the render from
-// its first frame, strictly, for at least min_frames. Gives where it ended.
+// its first frame for at least min_frames, in order, with nothing but
+// device silence in between. Gives where it ended.
 ::testing::AssertionResult CaptureHasSongFrom(size_t from, const Frames &render, size_t min_frames,
                                               size_t *end = nullptr);
 

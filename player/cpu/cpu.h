@@ -43,8 +43,8 @@ enum {
  * Most instructions one CpuCallRoutine may run. Real init routines that
  * clear or prepare a whole tune's data stay near 300,000 and play routines
  * under 5,000; two million leave a wide margin, and a routine that never
- * returns is cut off after some 7 ms of one core instead of hanging its
- * caller.
+ * returns is cut off after 7 to 14 ms of one core, within a frame, instead
+ * of hanging its caller.
  */
 enum { CpuCallInstructionLimit = 2000000 };
 

@@ -42,7 +42,7 @@ void Latch(SidState &s) {
 // One voice's sample: oscillator, waveform, envelope, then its amplitude
 // into the direct or the filtered sum. A muted voice still runs, since it
 // still modulates its neighbour.
-inline void VoiceSample(SidVoice &v, const SidVoice &modulator, int32_t sums[2], uint8_t heard = 1) {
+__attribute__((always_inline)) inline void VoiceSample(SidVoice &v, const SidVoice &modulator, int32_t sums[2], uint8_t heard = 1) {
   SidOscillatorStep(v, modulator);
   const uint8_t wave = SidWaveformOutput(v, modulator);
   SidEnvelopeStep(v);

@@ -14,14 +14,6 @@
 
 extern "C" {
 
-// Follows the device's 32-bit byte count across its wrap. 2^32 is not a
-// multiple of the ring's length, so after a wrap the count alone would name
-// a segment other than the one the device plays.
-typedef struct PositionTrack {
-  uint32_t last_bytes;      // byte count seen at the previous look
-  uint32_t wrap_bytes;      // ring offset the wraps so far add: (wraps x 2^32) mod RingBytes
-} PositionTrack;
-
 typedef struct RenderGuard {
   CRITICAL_SECTION lock;    // serialises renders, machine resets and init runs
   volatile LONG ready;      // lock initialised (at the first control call, no static constructor)

@@ -7,13 +7,6 @@
 
 extern "C" {
 
-// From audio_thread.cpp.
-DWORD WINAPI AudioThreadMain(LPVOID parameter);
-void PlayerEnterRender(void);
-void PlayerLeaveRender(void);
-void PlayerMarkStarting(uint8_t starting);
-void PlayerRestartPosition(void);
-
 static void SetFlag(uint8_t *flag, uint8_t value) { *(volatile uint8_t *)flag = value; }
 
 // The image comes from the executable's RT_RCDATA resources or from the

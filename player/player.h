@@ -62,6 +62,25 @@ void FindPlayAddress(TuneInfo *info);
 void RenderFrameBlock(void);
 void FillRing(void);
 
+/* Follows the device's 32-bit byte count across its wrap. 2^32 is not a
+   multiple of the ring's length, so after a wrap the count alone would name
+   a segment other than the one the device plays. */
+typedef struct PositionTrack {
+  uint32_t last_bytes;      /* byte count seen at the previous look */
+  uint32_t wrap_bytes;      /* ring offset the wraps so far add: (wraps x 2^32) mod RingBytes */
+} PositionTrack;
+
+uint32_t PlayerPlayingSegment(PositionTrack *track, uint32_t byte_count);
+
+#ifdef _WIN32
+/* The audio thread and the lock it shares with the control operations. */
+DWORD WINAPI AudioThreadMain(LPVOID parameter);
+void PlayerRestartPosition(void);
+void PlayerEnterRender(void);
+void PlayerLeaveRender(void);
+void PlayerMarkStarting(uint8_t starting);
+#endif
+
 #ifdef __cplusplus
 }
 #endif

@@ -3,13 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdint.h>
 
-extern "C" {
-typedef struct PositionTrack {
-  uint32_t last_bytes;
-  uint32_t wrap_bytes;
-} PositionTrack;
-uint32_t PlayerPlayingSegment(PositionTrack *track, uint32_t byte_count);
-}
+#include "player.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 
 #include "cpu/cpu.h"
 #include "player.h"
+#include "psid_fixture.h"
 #include "sid/sid.h"
 
 namespace {
@@ -61,26 +62,14 @@ const uint8_t kBusyTune[] = {
     0x60,              // RTS
 };
 
-std::vector<uint8_t> PsidImage(const uint8_t *code, size_t size, uint16_t load, uint16_t init,
-                               uint16_t play) {
-  std::vector<uint8_t> image(0x7C, 0);
-  std::memcpy(image.data(), "PSID", 4);
-  image[0x05] = 2;
-  image[0x07] = 0x7C;
-  image[0x0A] = init >> 8;
-  image[0x0B] = init & 0xFF;
-  image[0x0C] = play >> 8;
-  image[0x0D] = play & 0xFF;
-  image[0x0F] = 1;
-  image[0x11] = 1;
-  image.push_back(load & 0xFF);
-  image.push_back(load >> 8);
-  image.insert(image.end(), code, code + size);
-  return image;
-}
-
 void LoadBusyTune() {
-  static const std::vector<uint8_t> image = PsidImage(kBusyTune, sizeof kBusyTune, 0x1000, 0x1000, 0x1038);
+  static const std::vector<uint8_t> image = [] {
+    fixture::Psid tune;
+    tune.init = 0x1000;
+    tune.play = 0x1038;
+    tune.data.assign(kBusyTune, kBusyTune + sizeof kBusyTune);
+    return fixture::Build(tune);
+  }();
   ResetMachine();
   LoadPsidImage(image.data(), &tune_info, (uint32_t)image.size());
   CpuCallRoutine(tune_info.init_address, 0);

@@ -5,6 +5,7 @@
     run_e2e.py GROUP    --state DIR --exe EXE --caption TEXT --mutex NAME
                         --manifest yes|no --imports DLL,... --probe PROBE.exe
                         --render quavette-render --tune TUNE.sid --objdump OBJDUMP
+                        --hostile CORPUS_DIR
     run_e2e.py teardown --state DIR
 
 setup starts one Xvfb display and one Wine prefix that the groups share;
@@ -840,6 +841,143 @@ def group_close(run, checks):
                  "the mutex goes with the last instance")
 
 
+# Images of the hostile corpus opened through the dialog: refused ones (cut
+# headers, data offsets past the end, cut load addresses) and loaded ones
+# whose routines loop, recurse, abuse the stack or rewrite themselves, and
+# headers at the edges of what the panel shows. Which are refused is the
+# corpus index's word.
+HOSTILE = [
+    "empty.sid", "cut_08_after_data_offset.sid", "cut_36_after_name.sid",
+    "cut_75_inside_copyright.sid", "cut_7c_no_load_address.sid", "cut_7d_half_load_address.sid",
+    "cut_77_v1_half_load_address.sid", "offset_ff_beyond_image.sid", "offset_f0_far_past_end.sid",
+    "texts_without_zero.sid", "songs_256_start_0.sid", "oversize_load_0000.sid",
+    "load_ffff_with_data.sid", "load_f000_8k.sid", "offset_00_inside_header.sid",
+    "play_0000_vector_to_rom.sid", "init_jumps_to_itself.sid", "self_modifying.sid",
+    "jsr_recursion_255_deep.sid", "pulls_past_01ff.sid", "pushes_past_0100.sid",
+    "stack_return_hijacked.sid", "stack_page_filled_ff.sid", "counting_loop.sid",
+    "waits_for_sid_register.sid", "jsr_recursion_endless.sid", "undefined_opcodes.sid",
+    "runs_past_ffff.sid",
+]
+# Routines that never return: each call runs until the core cuts it off.
+ENDLESS = {"init_jumps_to_itself.sid", "counting_loop.sid", "waits_for_sid_register.sid",
+           "jsr_recursion_endless.sid"}
+
+
+def hostile_index(folder):
+    """{file name: refused?} from the corpus index."""
+    refused = {}
+    with open(os.path.join(folder, "INDEX")) as f:
+        for line in f:
+            if line.startswith("#") or ":" not in line:
+                continue
+            name, _, what = line.rstrip("\n").partition(":")
+            refused[name] = what.endswith("; refused")
+    return refused
+
+
+def render_info(run, path):
+    """The info panel's text as the native tool formats it for a file."""
+    out = subprocess.run([run.args.render, "--info", path], check=True, capture_output=True).stdout
+    return out.decode("latin-1").rstrip("\n")
+
+
+class Answers:
+    """Round-trip times of the dialog's answers to button presses."""
+
+    def __init__(self):
+        self.slowest = 0.0
+
+    def click(self, probe, window, button):
+        started = time.monotonic()
+        probe.click(window, button)
+        self.slowest = max(self.slowest, time.monotonic() - started)
+
+
+def timed_exit(probe, demo, window, checks, what, timeout=15):
+    """Exit, with the seconds until the dialog is hidden and until the process ends.
+
+    The times are printed, not asserted; the time-out is for a hang. On a display
+    without a window manager Wine waits up to 2 s for the hidden window's
+    withdrawal before the process ends, which the second figure includes."""
+    started = time.monotonic()
+    probe.ask("post_click %x %d" % (window, EXIT))
+    hidden = probe.ask("gone %d %x" % (timeout * 1000, window)) == "gone 1"
+    hidden_after = time.monotonic() - started
+    code = demo.exit_code(timeout)
+    ended_after = time.monotonic() - started
+    checks.true(hidden, "Exit hides the dialog " + what)
+    checks.equal(code, 0, "Exit ends the process with exit code 0 " + what)
+    print("Exit %s: dialog hidden after %.3f s, process ended after %.3f s"
+          % (what, hidden_after, ended_after), flush=True)
+
+
+def pause_round_trip(probe, window, answers, checks, what):
+    answers.click(probe, window, PAUSE)
+    checks.equal(probe.text(window, PAUSE), "Resume", "the dialog answers Pause after " + what)
+    answers.click(probe, window, PAUSE)
+    checks.equal(probe.text(window, PAUSE), "Pause", "the dialog answers Resume after " + what)
+
+
+def group_hostile(run, checks):
+    """Hostile files through the Open dialog: refused ones cost nothing, loaded ones
+    show their header, and the dialog answers and exits at once after each."""
+    probe = Probe(run)
+    folder = run.args.hostile
+    refused = hostile_index(folder)
+    answers = Answers()
+
+    # The refused files, while a tune plays that they must not cost.
+    demo, window = start_demo(run, probe, checks)
+    keep = psid.sweep_tune(songs=5, start=4, name="Keep playing")
+    expected = render(run, keep, song=4, seconds=1)
+    start_block = expected[first_sound(expected):first_sound(expected) + SEGMENT]
+    opened_at = settled_size(demo)
+    open_file(run, probe, window, write_fixture(run, "keep.sid", keep))
+    checks.true(wait_for(lambda: demo.captured().find(start_block, opened_at) >= 0),
+                "the kept tune plays")
+    before = dialog_state(probe, window)
+    for name in (n for n in HOSTILE if refused[n]):
+        open_file(run, probe, window, os.path.join(folder, "images", name))
+        checks.equal(dialog_state(probe, window), before, "refused, nothing changes: " + name)
+        pause_round_trip(probe, window, answers, checks, name)
+        checks.equal(dialog_state(probe, window), before, "refused, still nothing changed: " + name)
+        # Past the device's tail, so that what sounds is not the kept tune's last gasp.
+        checks.true(sounding(demo, demo.captured_size() + TAIL),
+                    "the kept tune sounds on after " + name)
+    size = demo.captured_size()
+    checks.true(demo.wait_audio(size + SECOND) and sounding(demo, size), "the kept tune plays on")
+    checks.equal(occurrences(start_block, demo.captured()[opened_at:]), 1,
+                 "the kept tune was never restarted")
+    timed_exit(probe, demo, window, checks, "after the refused files")
+
+    # The loaded files. Exit is timed after each endless one, then a fresh
+    # instance takes the rest.
+    demo, window = start_demo(run, probe, checks)
+    for name in (n for n in HOSTILE if not refused[n]):
+        path = os.path.join(folder, "images", name)
+        with open(path, "rb") as f:
+            image = f.read()
+        info = render_info(run, path)
+        open_file(run, probe, window, path)
+        checks.true(wait_for(lambda: probe.text(window, INFO) == info, timeout=15),
+                    "the info panel shows the header of " + name,
+                    "got %r, expected %r" % (probe.text(window, INFO), info))
+        checks.equal(probe.text(window, SONG), str(image[0x11]), "song number: " + name)
+        pause_round_trip(probe, window, answers, checks, name)
+        if name in ENDLESS:
+            # While stopped Pause is ignored; after Play it pauses again.
+            answers.click(probe, window, STOP)
+            answers.click(probe, window, PAUSE)
+            checks.equal(probe.text(window, PAUSE), "Pause",
+                         "Stop is obeyed after %s: Pause is ignored while stopped" % name)
+            answers.click(probe, window, PLAY)
+            pause_round_trip(probe, window, answers, checks, "Play, " + name)
+            timed_exit(probe, demo, window, checks, "after " + name)
+            demo, window = start_demo(run, probe, checks)
+    timed_exit(probe, demo, window, checks, "at the end")
+    print("slowest answer to a button press: %.3f s" % answers.slowest)
+
+
 GROUPS = {
     "resources": group_resources,
     "layout": group_layout,
@@ -847,6 +985,7 @@ GROUPS = {
     "states": group_states,
     "info": group_info,
     "close": group_close,
+    "hostile": group_hostile,
 }
 
 
@@ -913,7 +1052,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("action", choices=["setup", "teardown"] + sorted(GROUPS))
     parser.add_argument("--state", required=True)
-    for name in ("exe", "caption", "mutex", "probe", "render", "tune", "objdump", "imports"):
+    for name in ("exe", "caption", "mutex", "probe", "render", "tune", "objdump", "imports",
+                 "hostile"):
         parser.add_argument("--" + name)
     parser.add_argument("--manifest", choices=["yes", "no"], default="no")
     args = parser.parse_args()

@@ -123,7 +123,7 @@ image("load_ffff_with_data.sid", psid(0xFFFF, [
     0x8D, 0x18, 0xD4,  # (would be $0002) STA $D418
     0x60,              #                  RTS
 ], init=0xFFFF, play=0xFFFF),
-      "load address $FFFF with 6 data bytes; cut at $FFFF: 1 byte placed, "
+      "load address $FFFF with 7 data bytes; cut at $FFFF: 1 byte placed, "
       "nothing wraps to $0000")
 image("load_f000_8k.sid", psid(0xF000, [0x60] + [0xEA] * 8191, init=0xF000, play=0xF000),
       "8192 data bytes at $F000; cut at $FFFF: 4096 bytes placed")

@@ -11,24 +11,18 @@ import os
 import sys
 
 
+sys.dont_write_bytecode = True  # keep the source tree clean
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "hostile"))
+from make_hostile import header  # noqa: E402  the tests' one PSID header writer
+
+
 def psid(load, init, play, code, songs=1, start=1, version=2, name=b"seed",
          load_in_header=0):
-    """A PSID image: big-endian header fields, then the little-endian load
-    address and the code. Version 1 has a 0x76-byte header, version 2 0x7C."""
-    offset = 0x76 if version == 1 else 0x7C
-    h = bytearray(offset)
-    h[0:4] = b"PSID"
-    h[4:6] = version.to_bytes(2, "big")
-    h[6:8] = offset.to_bytes(2, "big")
-    h[8:10] = load_in_header.to_bytes(2, "big")
-    h[10:12] = init.to_bytes(2, "big")
-    h[12:14] = play.to_bytes(2, "big")
-    h[14:16] = songs.to_bytes(2, "big")
-    h[16:18] = start.to_bytes(2, "big")
-    h[0x16:0x16 + len(name)] = name
-    h[0x36:0x36 + 6] = b"nobody"
-    h[0x56:0x56 + 4] = b"2026"
-    return bytes(h) + load.to_bytes(2, "little") + bytes(code)
+    """A PSID image: the header, then the little-endian load address and the code."""
+    return (bytes(header(version=version, init=init, play=play, songs=songs, start=start,
+                         name=name, author=b"nobody", released=b"2026",
+                         load_field=load_in_header))
+            + load.to_bytes(2, "little") + bytes(code))
 
 
 SEEDS = {}

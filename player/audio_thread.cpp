@@ -24,31 +24,10 @@ typedef struct RenderGuard {
 
 RenderGuard render_guard;
 
-enum {
-  // 2^32 mod 56448: how far the ring position runs ahead of the wrapped count per wrap.
-  WrapRingBytes = 8320,
-  PollMilliseconds = 5
-};
+enum { PollMilliseconds = 5 };
 
-uint32_t PlayerPlayingSegment(PositionTrack *track, uint32_t byte_count) {
-  // Between two looks the count moves by a few segments at most; only a
-  // wrap makes it fall by more than half its range. A smaller step back is
-  // not taken for a wrap.
-  if (byte_count < track->last_bytes && track->last_bytes - byte_count >= 0x80000000u) {
-    track->wrap_bytes += WrapRingBytes;
-    if (track->wrap_bytes >= RingBytes) track->wrap_bytes -= RingBytes;
-  }
-  track->last_bytes = byte_count;
-  uint32_t ring_byte = byte_count % RingBytes + track->wrap_bytes;
-  if (ring_byte >= RingBytes) ring_byte -= RingBytes;
-  return ring_byte / SegmentBytes;
-}
-
-// A device reset returns the count to 0: that is a new start, not a wrap.
-void PlayerRestartPosition(void) {
-  render_guard.track.last_bytes = 0;
-  render_guard.track.wrap_bytes = 0;
-}
+// A device reset returns the count to 0: a new start.
+void PlayerRestartPosition(void) { PositionRestart(&render_guard.track); }
 
 // Only the caller's thread makes control calls, and the audio thread is
 // created only after the first one, so this needs no lock of its own.
@@ -131,8 +110,13 @@ DWORD WINAPI AudioThreadMain(LPVOID parameter) {
     }
     EnterCriticalSection(&render_guard.lock);
     p.position.wType = TIME_BYTES;
-    waveOutGetPosition(p.wave_out, &p.position, sizeof p.position);
-    const uint8_t behind = PlayerPlayingSegment(&render_guard.track, p.position.u.cb) != p.write_segment;
+    // A failed look, or one not answered in bytes, renders nothing; the
+    // next poll tries again.
+    const uint8_t looked =
+        waveOutGetPosition(p.wave_out, &p.position, sizeof p.position) == MMSYSERR_NOERROR &&
+        p.position.wType == TIME_BYTES;
+    if (looked) PositionUpdate(&render_guard.track, p.position.u.cb);
+    const uint8_t behind = looked && PositionTakeRefill(&render_guard.track);
     if (behind) RenderFrameBlock();
     LeaveCriticalSection(&render_guard.lock);
     if (!behind) Sleep(PollMilliseconds);

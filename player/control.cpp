@@ -2,7 +2,6 @@
 // of them run on the caller's one thread; the audio thread runs beside
 // them, and every step here that touches the device, the machine or the
 // ring holds the render lock of the audio thread's file.
-#include "cpu/cpu.h"
 #include "player.h"
 
 extern "C" {
@@ -30,10 +29,8 @@ void PlayerOpen(const void *source, uint32_t size, uint8_t from_memory,
   if (p.running) PlayerClose();
 
   // No audio thread exists now, so the machine is the caller's alone.
-  ResetMachine();
-  LoadPsidImage(image, &tune_info, size);
-  p.current_song = (use_default_song & 1) ? (uint8_t)(tune_info.default_song - 1) : song;
-  CpuCallRoutine(tune_info.init_address, p.current_song);
+  EngineOpen(image, size, use_default_song, song);
+  p.current_song = engine_state.song;
 
   PlayerMarkStarting(1);
   p.thread = CreateThread(0, 0, AudioThreadMain, 0, 0, 0);
@@ -72,10 +69,9 @@ static void StopLocked(void) {
   PlayerState &p = player_state;
   waveOutReset(p.wave_out);
   PlayerRestartPosition();
-  ResetMachine();
   p.write_segment = 0;
   if (p.song_change == 0) SetFlag(&p.output_started, 0);
-  CpuCallRoutine(tune_info.init_address, p.current_song);
+  EngineStartSong(p.current_song);
   FillRing();
 }
 

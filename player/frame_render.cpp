@@ -1,9 +1,7 @@
-// One frame block: the play routine once, then 882 samples (1/50 s at
-// 44100 Hz) from the sound chip, written as equal left and right samples
-// into the next segment of the output ring.
-#include "cpu/cpu.h"
+// One frame block: the engine's next 882 samples (1/50 s at 44100 Hz),
+// written as equal left and right samples into the next segment of the
+// output ring.
 #include "player.h"
-#include "sid/sid.h"
 
 extern "C" {
 
@@ -14,8 +12,7 @@ void RenderFrameBlock(void) {
   const uint32_t s = p.write_segment;
   // Advanced first: while this block is computed it already names the next.
   p.write_segment = (s + 1) % RingSegments;
-  CpuCallRoutine(tune_info.play_address, 0);
-  SidRender(p.block, FrameSamples);
+  PlayerRender(p.block, FrameSamples);
   int16_t *frame = p.ring + s * FrameSamples * 2;
   for (uint32_t i = 0; i < FrameSamples; i++) {
     frame[2 * i] = p.block[i];

@@ -8,8 +8,10 @@
 
 #include <stdint.h>
 
+#include "cpu/cpu.h"
 #include "platform.h"
 #include "quavette.h"
+#include "sid/sid.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -49,6 +51,25 @@ typedef struct PlayerState {
 
 extern PlayerState player_state;
 
+/* The engine: the song in play and where it stands. */
+typedef struct EngineState {
+  uint32_t position;        /* samples rendered since the song started */
+  uint32_t samples_to_call; /* samples before the next play call; 0: it comes first */
+  uint8_t song;             /* 0-based, the init routine's A */
+  int16_t scratch[FrameSamples];  /* where a seek drops what it skips */
+  MachineState start_machine;     /* the machine as the song's start left it */
+  SidState start_sid;
+} EngineState;
+
+extern EngineState engine_state;
+
+/* The open sequence, once: check, reset, load, then init with the default
+   song when bit 0 of use_default_song is set, else with song. 0 when the
+   image is refused, and then nothing has changed. */
+uint8_t EngineOpen(const void *image, uint32_t size, uint8_t use_default_song, uint8_t song);
+/* Reset and init: the song from its beginning, as a stop does. */
+void EngineStartSong(uint8_t song);
+
 void CopyBytes(const void *source, void *destination, uint32_t count);
 void ClearBytes(void *destination, uint32_t count);
 
@@ -62,15 +83,23 @@ void FindPlayAddress(TuneInfo *info);
 void RenderFrameBlock(void);
 void FillRing(void);
 
-/* Follows the device's 32-bit byte count across its wrap. 2^32 is not a
-   multiple of the ring's length, so after a wrap the count alone would name
-   a segment other than the one the device plays. */
+/* What the device has taken from the ring since its last reset, from its
+   32-bit byte count. Only differences of the count are used, so its wrap
+   after 2^32 bytes costs nothing, and a refill is owed for every whole
+   segment taken, however late the look comes. */
 typedef struct PositionTrack {
-  uint32_t last_bytes;      /* byte count seen at the previous look */
-  uint32_t wrap_bytes;      /* ring offset the wraps so far add: (wraps x 2^32) mod RingBytes */
+  uint32_t last_bytes;        /* the count at the previous look */
+  uint32_t partial_bytes;     /* taken past the last whole segment: below SegmentBytes */
+  uint32_t taken_segments;    /* whole segments taken since the reset */
+  uint32_t refilled_segments; /* segments rendered again since the reset */
 } PositionTrack;
 
-uint32_t PlayerPlayingSegment(PositionTrack *track, uint32_t byte_count);
+void PositionRestart(PositionTrack *track);
+void PositionUpdate(PositionTrack *track, uint32_t byte_count);
+/* 1 when a taken segment still waits for its refill; it is counted as refilled. */
+uint8_t PositionTakeRefill(PositionTrack *track);
+/* Milliseconds of output the device has taken since the reset. */
+uint32_t PositionMilliseconds(const PositionTrack *track);
 
 #ifdef _WIN32
 /* The audio thread and the lock it shares with the control operations. */

@@ -1,10 +1,16 @@
 /*
  * Quavette: a small C64 music player library (PSID tunes, versions 1 and 2).
  *
- * One player per process. Open a tune from memory or from an RT_RCDATA
- * resource of the executable, and it plays on the default wave-out device
- * from a time-critical thread. Every operation is called from one thread.
- * TuneInfo holds the header of the tune in play; read it, never write it.
+ * One player per process, with two ways to use it:
+ * - the device player (Windows): open a tune from memory or from an
+ *   RT_RCDATA resource of the executable, and it plays on the default
+ *   wave-out device from a time-critical thread;
+ * - the portable engine (every system): load a tune and render its songs
+ *   into buffers of your own, with exact seeking.
+ * Both drive the one emulated machine, so a program uses one or the other
+ * at a time, never both at once. Call every operation from the same
+ * thread. TuneInfo holds the header of the tune loaded last; read it,
+ * never write it.
  *
  * This header compiles as C and as C++; the field offsets of TuneInfo are
  * fixed (natural alignment), so assembly callers may read it by offset.
@@ -53,6 +59,29 @@ void PlayerStop(void);
 void PlayerPause(void);
 void PlayerResume(void);
 void PlayerSelectSong(uint8_t song);
+
+/*
+ * The portable engine: 44100 Hz mono samples, exactly those the device
+ * player puts into its ring (where left = right).
+ *
+ * PlayerLoad: 1 when the image is accepted; the machine is reset, the tune
+ * loaded, TuneInfo set and the default song started at sample 0. 0 when it
+ * is refused: nothing changes and the song in progress goes on.
+ * PlayerStartSong: song is 0-based (TuneInfo.default_song is 1-based);
+ * 1 when the song starts again from its beginning, 0 (nothing changes)
+ * when song is not below TuneInfo.song_count.
+ * PlayerRender: the song's next count samples, however the calls split it.
+ * PlayerPosition: samples rendered since the song started.
+ * PlayerSeek: the next PlayerRender starts at that sample of the song,
+ * exactly as if everything before it had been rendered. Forwards it runs
+ * the song on without storing it (about as long as rendering it takes);
+ * backwards it returns to the song's start and runs forwards from there.
+ */
+uint8_t PlayerLoad(const void *image, uint32_t size);
+uint8_t PlayerStartSong(uint8_t song);
+void PlayerRender(int16_t *samples, uint32_t count);
+uint32_t PlayerPosition(void);
+void PlayerSeek(uint32_t sample);
 
 #ifdef __cplusplus
 }

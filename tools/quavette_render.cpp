@@ -176,8 +176,7 @@ int main(int argc, char **argv) {
   }
 
   const auto started = std::chrono::steady_clock::now();
-  ResetMachine();
-  LoadPsidImage(image.data(), &tune_info, (uint32_t)image.size());
+  PlayerLoad(image.data(), (uint32_t)image.size());
   if (info_only) {
     std::printf("%s\n", InfoText(tune_info).c_str());
     return 0;
@@ -187,7 +186,7 @@ int main(int argc, char **argv) {
                 std::to_string(tune_info.song_count) + " song(s)");
   }
   const uint8_t song_index = (uint8_t)(song != 0 ? song - 1 : tune_info.default_song - 1);
-  CpuCallRoutine(tune_info.init_address, song_index);
+  if (song != 0) PlayerStartSong(song_index);
 
   const uint32_t frames = (uint32_t)(seconds * SampleRate + 0.5);
   if (output.empty()) output = DefaultOutput(input);
@@ -202,13 +201,12 @@ int main(int argc, char **argv) {
 
   std::vector<uint8_t> bytes = WavHeader(frames);
   bool written = WriteAll(out, bytes);
+  std::vector<int16_t> block(FrameSamples);
   for (uint32_t done = 0; written && done < frames;) {
-    const uint32_t segment = player_state.write_segment;
-    RenderFrameBlock();
-    const uint32_t block = FrameSamples;
-    const uint32_t take = frames - done < block ? frames - done : block;
+    const uint32_t take = frames - done < (uint32_t)FrameSamples ? frames - done : (uint32_t)FrameSamples;
+    PlayerRender(block.data(), take);
     bytes.clear();
-    AppendSamples(bytes, player_state.ring + segment * FrameSamples * 2, take * 2);
+    AppendStereoSamples(bytes, block.data(), take);
     written = WriteAll(out, bytes);
     done += take;
   }

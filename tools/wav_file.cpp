@@ -42,3 +42,14 @@ std::vector<uint8_t> WavHeader(uint32_t frames) {
 void AppendSamples(std::vector<uint8_t> &out, const int16_t *samples, uint32_t count) {
   for (uint32_t i = 0; i < count; i++) Put16(out, (uint16_t)samples[i]);
 }
+
+void AppendStereoSamples(std::vector<uint8_t> &out, const int16_t *samples, uint32_t count) {
+  const size_t at = out.size();
+  out.resize(at + (size_t)count * 4);
+  uint8_t *p = out.data() + at;
+  for (uint32_t i = 0; i < count; i++, p += 4) {
+    const uint16_t v = (uint16_t)samples[i];
+    p[0] = p[2] = (uint8_t)v;
+    p[1] = p[3] = (uint8_t)(v >> 8);
+  }
+}

@@ -12,4 +12,7 @@ std::vector<uint8_t> WavHeader(uint32_t frames);
 // Appends interleaved samples as little-endian bytes.
 void AppendSamples(std::vector<uint8_t> &out, const int16_t *samples, uint32_t count);
 
+// Appends mono samples as stereo frames (left = right), little-endian.
+void AppendStereoSamples(std::vector<uint8_t> &out, const int16_t *samples, uint32_t count);
+
 #endif

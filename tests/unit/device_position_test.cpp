@@ -1,0 +1,85 @@
+// The device player's bookkeeping: one refill owed for every whole segment
+// the device has taken since its reset, however late the audio thread
+// looks, across the 32-bit count's wrap, and never a negative debt.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "player.h"
+
+namespace {
+
+constexpr uint32_t kSegment = SegmentBytes;
+
+struct Look {
+  uint32_t byte_count;     // what the device reports
+  uint32_t owed;           // refills owed after the look
+};
+
+struct Case {
+  const char *name;
+  uint32_t start;          // the count the track is lined up with first
+  std::vector<Look> looks;
+};
+
+uint32_t Drain(PositionTrack &t) {
+  uint32_t n = 0;
+  while (PositionTakeRefill(&t)) n++;
+  return n;
+}
+
+TEST(DevicePosition, OwesOneRefillPerWholeSegmentTaken) {
+  const uint32_t near_wrap = 0u - 2 * kSegment - 100;  // 2^32 - 7156
+  const Case cases[] = {
+      {"steady 5 ms polls", 0, {{882, 0}, {1764, 0}, {3528, 1}, {3529, 0}, {7056, 1}}},
+      {"Wine's first look takes five segments", 0, {{17640, 5}, {24696, 2}}},
+      {"15 segments late", 0, {{15 * kSegment, 15}}},
+      {"exactly 16 segments late", 0, {{16 * kSegment, 16}}},
+      {"17 segments late", 0, {{17 * kSegment + 5, 17}}},
+      {"a stall of a whole lap and more", 0, {{100, 0}, {40 * kSegment + 99, 40}}},
+      {"partial segments add up", 0, {{kSegment - 1, 0}, {2 * kSegment - 2, 1}, {2 * kSegment, 1}}},
+      {"across the wrap of the count", near_wrap, {{near_wrap + kSegment, 1}, {near_wrap + 3 * kSegment, 2},
+                                                   {near_wrap + 5 * kSegment + 7, 2}}},
+      {"a step back owes nothing", 0, {{5 * kSegment, 5}, {3 * kSegment, 0}, {4 * kSegment, 1}}},
+      {"a repeated count owes nothing", 0, {{2 * kSegment, 2}, {2 * kSegment, 0}}},
+  };
+  for (const Case &c : cases) {
+    PositionTrack t;
+    PositionRestart(&t);
+    t.last_bytes = c.start;
+    uint32_t step = 0;
+    for (const Look &look : c.looks) {
+      PositionUpdate(&t, look.byte_count);
+      EXPECT_EQ(Drain(t), look.owed) << c.name << ", look " << step++;
+    }
+  }
+}
+
+TEST(DevicePosition, AFailedLookLeavesTheDebtForTheNextOne) {
+  // The thread takes refills only after a look that answered; what the
+  // device took meanwhile is owed at the next good look.
+  PositionTrack t;
+  PositionRestart(&t);
+  PositionUpdate(&t, kSegment);
+  EXPECT_EQ(Drain(t), 1u);
+  PositionUpdate(&t, 4 * kSegment);  // three polls failed before this one
+  EXPECT_EQ(Drain(t), 3u);
+}
+
+TEST(DevicePosition, HeardTimeInMilliseconds) {
+  PositionTrack t;
+  PositionRestart(&t);
+  EXPECT_EQ(PositionMilliseconds(&t), 0u);
+  PositionUpdate(&t, 176400);  // one second of stereo 16-bit output
+  EXPECT_EQ(PositionMilliseconds(&t), 1000u);
+  PositionUpdate(&t, 176400 + 1764);
+  EXPECT_EQ(PositionMilliseconds(&t), 1010u);
+  // Past the count's wrap the time goes on growing.
+  t.last_bytes = 0xFFFFF000u;
+  PositionUpdate(&t, 0x00001000u);
+  EXPECT_EQ(PositionMilliseconds(&t), 1010u + 8192u * 5 / 882);
+  PositionRestart(&t);
+  EXPECT_EQ(PositionMilliseconds(&t), 0u);
+}
+
+}  // namespace

@@ -51,6 +51,31 @@ typedef struct PlayerState {
 
 extern PlayerState player_state;
 
+/* Every field of a PSID or RSID header, as the file gives it (big-endian
+   words made numbers). The fields of version 2 and later are 0 for a
+   version 1 header or one cut short. */
+typedef struct PsidHeader {
+  char magic[4];            /* "PSID" or "RSID" for a tune file */
+  uint16_t version;         /* 1 to 4 */
+  uint16_t data_offset;
+  uint16_t load_address;    /* 0: the data block's first two bytes give it */
+  uint16_t init_address;
+  uint16_t play_address;
+  uint16_t songs;
+  uint16_t start_song;      /* 1-based */
+  uint32_t speed;           /* bit n for song n + 1 (songs above 32: bit 31): 0 VBI, 1 CIA timer */
+  uint16_t flags;           /* version 2+: bits 2-3 clock, bits 4-5 chip model */
+  uint8_t start_page;       /* version 2+: free memory for a relocating driver */
+  uint8_t page_length;
+  uint8_t second_sid;       /* version 3+: address $Dxx0 as xx, 0 for none */
+  uint8_t third_sid;        /* version 4+ */
+} PsidHeader;
+
+/* 1 and the header's fields when the image holds a whole version 1 header
+   (0x76 bytes), else 0. Used by whoever shows or checks a header; loading
+   reads only what playing needs. */
+uint8_t ReadPsidHeader(const uint8_t *image, uint32_t size, PsidHeader *header);
+
 /* The engine: the song in play and where it stands. */
 typedef struct EngineState {
   uint32_t position;        /* samples rendered since the song started */

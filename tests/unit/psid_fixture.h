@@ -90,12 +90,6 @@ inline void Poke(uint16_t address, std::initializer_list<uint8_t> bytes) {
   for (uint8_t b : bytes) machine_state.memory[address++] = b;
 }
 
-// Loads an image the way the player opens a tune.
-inline void Open(const std::vector<uint8_t> &image) {
-  ResetMachine();
-  LoadPsidImage(image.data(), &tune_info, (uint32_t)image.size());
-}
-
 }  // namespace fixture
 
 #endif

@@ -1,13 +1,15 @@
 // Fuzzes the road an untrusted .sid file takes through the player: the
-// validity check, reset, load (with play-address discovery when the header
-// gives play address 0), the init routine with the default song, and a run
-// of frame blocks, in the order PlayerOpen and the audio thread use.
+// engine's load (validity check, reset, load with play-address discovery
+// when the header gives play address 0, init with the default song), then
+// half a second of its song in pieces of odd sizes, as PlayerOpen and the
+// audio thread use it.
 //
-// Besides the sanitizers it checks what the loader promises: a refused
-// image changes nothing at all; an accepted one lands in TuneInfo, the kept
-// copy and memory exactly as its header and data say, cut at $FFFF; every
-// block is stereo with equal channels; and a reset brings back the
-// untouched image.
+// Besides the sanitizers it checks what the engine and the loader promise:
+// a refused image changes nothing at all; an accepted one lands in
+// TuneInfo, the kept copy and memory exactly as its header and data say,
+// cut at $FFFF; the song rendered again after a seek back to its start,
+// split differently, is the same sample for sample; and a reset brings
+// back the untouched image.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -20,17 +22,27 @@ namespace {
 
 // About half a second of output: enough for a tune's state to settle into
 // whatever its play routine does frame after frame.
-constexpr int kBlocks = 24;
+constexpr uint32_t kSamples = 24 * FrameSamples;
 
 // A play routine that ran into the instruction bound twice is looping; the
-// blocks after that would repeat the same millions of instructions and
+// frames after that would repeat the same millions of instructions and
 // only slow the search down.
 constexpr int kBoundedPlayCalls = 2;
+
+// Piece sizes that begin and end inside frames and on their edges.
+constexpr uint32_t kFirstPieces[] = {1, 881, 883, 2646, 7};
+constexpr uint32_t kSecondPieces[] = {882, 1000, 3};
 
 // Snapshots for the "refused image changes nothing" check.
 TuneInfo info_before;
 KeptImage kept_before;
 MachineState machine_before;
+SidState sid_before;
+EngineState engine_before;
+
+// The song as rendered the first time and again after the seek back.
+int16_t first_pass[kSamples];
+int16_t second_pass[kSamples];
 
 void Require(bool condition) {
   if (!condition) std::abort();
@@ -42,11 +54,27 @@ void CheckRefusedImageChangesNothing(const uint8_t *image, uint32_t size) {
   info_before = tune_info;
   kept_before = kept_image;
   std::memcpy(&machine_before, &machine_state, sizeof machine_state);
+  std::memcpy(&sid_before, &sid_state, sizeof sid_state);
+  std::memcpy(&engine_before, &engine_state, sizeof engine_state);
+  Require(PlayerLoad(image, size) == 0);
+  // The loader refuses on its own too, whoever calls it.
   LoadPsidImage(image, &tune_info, size);
   Require(std::memcmp(&info_before, &tune_info, sizeof tune_info) == 0);
   Require(kept_before.data == kept_image.data && kept_before.size == kept_image.size &&
           kept_before.load_address == kept_image.load_address);
   Require(std::memcmp(&machine_before, &machine_state, sizeof machine_state) == 0);
+  Require(std::memcmp(&sid_before, &sid_state, sizeof sid_state) == 0);
+  Require(std::memcmp(&engine_before, &engine_state, sizeof engine_state) == 0);
+}
+
+// A machine as the player has it before its first load, so that what a
+// load does follows from the image alone, whatever the input before left.
+void BareMachine() {
+  if (kept_image.data) KeptBlockRelease(kept_image.data);
+  kept_image.data = nullptr;
+  kept_image.size = 0;
+  kept_image.load_address = 0;
+  ResetMachine();
 }
 
 void CheckLoaded(const uint8_t *image, uint32_t size) {
@@ -65,23 +93,7 @@ void CheckLoaded(const uint8_t *image, uint32_t size) {
   Require(std::memcmp(tune_info.name, image + 0x16, 96) == 0);
   Require(kept_image.load_address == load && kept_image.size == n);
   Require(n == 0 || std::memcmp(kept_image.data, data, n) == 0);
-  if (header_play != 0) {
-    Require(tune_info.play_address == header_play);
-    // No code has run yet, so the data lies in memory untouched.
-    Require(n == 0 || std::memcmp(machine_state.memory + load, data, n) == 0);
-  } else {
-    // Discovery ran init once and took the IRQ vector it left.
-    Require(tune_info.play_address ==
-            (machine_state.memory[0x0314] | machine_state.memory[0x0315] << 8));
-  }
-}
-
-void CheckBlockIsStereoPair(uint32_t segment) {
-  const int16_t *frame = player_state.ring + segment * FrameSamples * 2;
-  for (uint32_t i = 0; i < FrameSamples; i++) {
-    Require(frame[2 * i] == frame[2 * i + 1]);
-    Require(frame[2 * i] == player_state.block[i]);
-  }
+  if (header_play != 0) Require(tune_info.play_address == header_play);
 }
 
 // The ranges the sound chip's fields promise: a value outside them means
@@ -97,6 +109,31 @@ void CheckSoundChipRanges() {
   Require(sid_state.resonance >= 153 && sid_state.resonance <= 307);
 }
 
+// Renders `count` samples in pieces of the given sizes, taken in turn, or
+// fewer when `stop_when_looping` and play calls keep running into the
+// bound. Returns how many it rendered.
+template <size_t N>
+uint32_t RenderInPieces(int16_t *out, uint32_t count, const uint32_t (&pieces)[N],
+                        bool stop_when_looping) {
+  uint32_t done = 0;
+  int bounded = 0;
+  for (size_t i = 0; done < count; i++) {
+    if (stop_when_looping && bounded >= kBoundedPlayCalls) break;
+    uint32_t n = pieces[i % N];
+    if (n > count - done) n = count - done;
+    // A play call comes before every sample whose index is a multiple of
+    // FrameSamples; PC shows how the last one in this piece ended.
+    const uint32_t next_call = (done + FrameSamples - 1) / FrameSamples * FrameSamples;
+    const bool called = next_call < done + n;
+    PlayerRender(out + done, n);
+    done += n;
+    Require(PlayerPosition() == done);
+    CheckSoundChipRanges();
+    if (called && machine_state.pc > 1) bounded++;
+  }
+  return done;
+}
+
 void CheckResetRestoresImage() {
   ResetMachine();
   const MachineState &m = machine_state;
@@ -108,6 +145,17 @@ void CheckResetRestoresImage() {
         address >= begin && address < end ? kept_image.data[address - begin] : 0;
     Require(m.memory[address] == expected);
   }
+}
+
+// Discovery ran init once, with A = 0, on the freshly loaded image (a bare
+// machine, then the data), and took the IRQ vector it left: the same run
+// again must leave the same vector.
+void CheckDiscoveredPlayAddress(const uint8_t *image) {
+  if (BigEndianWord(image + 0x0C) != 0) return;
+  ResetMachine();
+  CpuCallRoutine(tune_info.init_address, 0);
+  Require(tune_info.play_address ==
+          (machine_state.memory[0x0314] | machine_state.memory[0x0315] << 8));
 }
 
 }  // namespace
@@ -123,23 +171,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *image, size_t length) {
   // Accepted means the header and both load-address bytes are there.
   Require(size >= PsidHeaderSize && size >= image[0x07] + 2u);
 
-  ResetMachine();
-  LoadPsidImage(image, &tune_info, size);
+  BareMachine();
+  Require(PlayerLoad(image, size) == 1);
+  Require(PlayerPosition() == 0);
   CheckLoaded(image, size);
 
-  CpuCallRoutine(tune_info.init_address, (uint8_t)(tune_info.default_song - 1));
-
-  player_state.write_segment = 0;
-  int bounded = 0;
-  for (int i = 0; i < kBlocks && bounded < kBoundedPlayCalls; i++) {
-    const uint32_t segment = player_state.write_segment;
-    RenderFrameBlock();
-    Require(player_state.write_segment == (segment + 1) % RingSegments);
-    CheckBlockIsStereoPair(segment);
-    CheckSoundChipRanges();
-    if (machine_state.pc > 1) bounded++;
-  }
+  const uint32_t rendered = RenderInPieces(first_pass, kSamples, kFirstPieces, true);
+  PlayerSeek(0);
+  Require(PlayerPosition() == 0);
+  RenderInPieces(second_pass, rendered, kSecondPieces, false);
+  Require(std::memcmp(first_pass, second_pass, rendered * sizeof first_pass[0]) == 0);
 
   CheckResetRestoresImage();
+  CheckDiscoveredPlayAddress(image);
   return 0;
 }

@@ -38,30 +38,23 @@ std::vector<uint8_t> ReadImage(const std::string &name) {
 }
 
 // What PlayerOpen does with an image, without the audio thread: refuse it
-// up front, or reset, load and run init with the default song.
-bool Open(const std::vector<uint8_t> &image) {
-  if (!PlayerValidateImage(image.data(), (uint32_t)image.size())) return false;
-  ResetMachine();
-  LoadPsidImage(image.data(), &tune_info, (uint32_t)image.size());
-  player_state.current_song = (uint8_t)(tune_info.default_song - 1);
-  CpuCallRoutine(tune_info.init_address, player_state.current_song);
-  player_state.write_segment = 0;
-  return true;
+// up front, or reset, load and start the default song.
+bool OpenFile(const std::string &name) {
+  const std::vector<uint8_t> image = ReadImage(name);
+  return PlayerLoad(image.data(), (uint32_t)image.size()) != 0;
 }
 
-bool OpenFile(const std::string &name) { return Open(ReadImage(name)); }
-
-void RenderBlocks(int count) {
-  for (int i = 0; i < count; i++) RenderFrameBlock();
+// The song's next `blocks` frames, as the player renders them.
+std::vector<int16_t> Render(int blocks) {
+  std::vector<int16_t> samples((size_t)blocks * FrameSamples);
+  PlayerRender(samples.data(), (uint32_t)samples.size());
+  return samples;
 }
 
 uint8_t Peek(uint32_t address) { return machine_state.memory[address]; }
 
-bool RingHasSound() {
-  for (int16_t sample : player_state.ring) {
-    if (sample != 0) return true;
-  }
-  return false;
+bool HasSound(const std::vector<int16_t> &samples) {
+  return std::any_of(samples.begin(), samples.end(), [](int16_t s) { return s != 0; });
 }
 
 // ------------------------------------------------------------- refused
@@ -94,7 +87,7 @@ struct Snapshot {
   std::vector<uint8_t> kept_bytes;
   MachineState machine;
   SidState sid;
-  std::vector<int16_t> ring;
+  std::vector<uint8_t> engine;
 
   static Snapshot Take() {
     Snapshot s;
@@ -103,7 +96,8 @@ struct Snapshot {
     s.kept_bytes.assign(kept_image.data, kept_image.data + kept_image.size);
     std::memcpy(&s.machine, &machine_state, sizeof machine_state);
     std::memcpy(&s.sid, &sid_state, sizeof sid_state);
-    s.ring.assign(std::begin(player_state.ring), std::end(player_state.ring));
+    const uint8_t *engine = (const uint8_t *)&engine_state;
+    s.engine.assign(engine, engine + sizeof engine_state);
     return s;
   }
 
@@ -115,32 +109,33 @@ struct Snapshot {
     EXPECT_TRUE(std::equal(kept_bytes.begin(), kept_bytes.end(), kept_image.data)) << why;
     EXPECT_EQ(0, std::memcmp(&machine, &machine_state, sizeof machine_state)) << why;
     EXPECT_EQ(0, std::memcmp(&sid, &sid_state, sizeof sid_state)) << why;
-    EXPECT_TRUE(std::equal(ring.begin(), ring.end(), player_state.ring)) << why;
+    EXPECT_EQ(0, std::memcmp(engine.data(), &engine_state, sizeof engine_state)) << why;
   }
 };
 
 TEST(HostileRefused, ShortImagesAreRefusedAndTheTuneInPlayGoesOn) {
   ASSERT_TRUE(OpenFile("good_tone.sid"));
-  RenderBlocks(4);
+  std::vector<int16_t> disturbed = Render(4);
   const Snapshot before = Snapshot::Take();
 
   for (const char *name : kRefused) {
     const std::vector<uint8_t> image = ReadImage(name);
     EXPECT_EQ(0, PlayerValidateImage(image.data(), (uint32_t)image.size())) << name;
+    EXPECT_EQ(0, PlayerLoad(image.data(), (uint32_t)image.size())) << name;
+    before.ExpectUnchanged(name);
     // The loader refuses on its own too, whoever calls it.
     LoadPsidImage(image.data(), &tune_info, (uint32_t)image.size());
     before.ExpectUnchanged(name);
   }
 
-  // The tune plays on as if nothing had been offered: same blocks as an
-  // undisturbed run of eight.
-  RenderBlocks(4);
-  const std::vector<int16_t> disturbed(std::begin(player_state.ring), std::end(player_state.ring));
+  // The tune plays on as if nothing had been offered: the same samples as
+  // an undisturbed run of eight blocks.
+  const std::vector<int16_t> rest = Render(4);
+  disturbed.insert(disturbed.end(), rest.begin(), rest.end());
   EXPECT_EQ(8, Peek(0xF0));
   ASSERT_TRUE(OpenFile("good_tone.sid"));
-  RenderBlocks(8);
-  EXPECT_TRUE(std::equal(disturbed.begin(), disturbed.end(), player_state.ring));
-  EXPECT_TRUE(RingHasSound());
+  EXPECT_EQ(Render(8), disturbed);
+  EXPECT_TRUE(HasSound(disturbed));
 }
 
 // --------------------------------------------------------------- loaded
@@ -153,8 +148,9 @@ struct Loaded {
   uint32_t kept_size;
 };
 
-// play_address is the header's: every one here is nonzero, so no code runs
-// during the load and memory can be compared byte for byte.
+// play_address is the header's: every one here is nonzero, so discovery
+// runs no code; init does, so memory is compared after a reset, which
+// places the kept copy alone.
 const Loaded kLoaded[] = {
     {"good_tone.sid", 0x1000, 0x1000, 0x101A, 1, 1, 34, 34},
     {"offset_fe_load_address_at_end.sid", 0x1000, 0x1000, 0x1003, 1, 1, 0, 0},
@@ -173,9 +169,7 @@ TEST(HostileLoaded, FieldsKeptCopyAndMemoryAreExactlyTheBytesThatFit) {
   for (const Loaded &t : kLoaded) {
     SCOPED_TRACE(t.name);
     const std::vector<uint8_t> image = ReadImage(t.name);
-    ASSERT_NE(0, PlayerValidateImage(image.data(), (uint32_t)image.size()));
-    ResetMachine();
-    LoadPsidImage(image.data(), &tune_info, (uint32_t)image.size());
+    ASSERT_NE(0, PlayerLoad(image.data(), (uint32_t)image.size()));
     EXPECT_EQ(t.load_address, tune_info.load_address);
     EXPECT_EQ(t.init_address, tune_info.init_address);
     EXPECT_EQ(t.play_address, tune_info.play_address);
@@ -212,13 +206,11 @@ TEST(HostileLoaded, SongCountZeroAndStartSongZeroGiveInitSongIndex255) {
 
 TEST(HostileLoaded, IgnoredOffsetHighByteAndMagicPlayLikeTheWellFormedTune) {
   ASSERT_TRUE(OpenFile("good_tone.sid"));
-  RenderBlocks(RingSegments);
-  const std::vector<int16_t> reference(std::begin(player_state.ring), std::end(player_state.ring));
-  ASSERT_TRUE(RingHasSound());
+  const std::vector<int16_t> reference = Render(RingSegments);
+  ASSERT_TRUE(HasSound(reference));
   for (const char *name : {"offset_high_byte_set.sid", "magic_not_psid.sid"}) {
     ASSERT_TRUE(OpenFile(name)) << name;
-    RenderBlocks(RingSegments);
-    EXPECT_TRUE(std::equal(reference.begin(), reference.end(), player_state.ring)) << name;
+    EXPECT_EQ(Render(RingSegments), reference) << name;
   }
 }
 
@@ -228,9 +220,9 @@ TEST(HostileLoaded, NoDataAndDataInsideTheHeaderMeetBrkAndStaySilent) {
     SCOPED_TRACE(name);
     ASSERT_TRUE(OpenFile(name));
     EXPECT_EQ(0x0000, machine_state.pc);  // BRK on zero memory
-    RenderBlocks(RingSegments);
+    const std::vector<int16_t> samples = Render(RingSegments);
     EXPECT_EQ(0x0000, machine_state.pc);
-    EXPECT_FALSE(RingHasSound());
+    EXPECT_FALSE(HasSound(samples));
   }
 }
 
@@ -239,7 +231,7 @@ TEST(HostileLoaded, CodeNeverRunsFromBytesCutAtFFFF) {
   // had wrapped; only the RTS at $FFFF exists.
   ASSERT_TRUE(OpenFile("load_ffff_with_data.sid"));
   EXPECT_EQ(0x0001, machine_state.pc);
-  RenderBlocks(4);
+  Render(4);
   EXPECT_EQ(0, sid_state.registers[24]);
 }
 
@@ -252,7 +244,7 @@ TEST(HostileRoutines, InitAtZeroOrOneRunsNoInstruction) {
     EXPECT_EQ(tune_info.init_address, machine_state.pc);
     EXPECT_EQ(0xFD, machine_state.s);  // the two zero bytes pushed, nothing pulled
     EXPECT_EQ(0, Peek(0xF0));
-    RenderBlocks(RingSegments);
+    Render(RingSegments);
     EXPECT_EQ(RingSegments, Peek(0xF0));  // the play routine is unaffected
   }
 }
@@ -262,10 +254,10 @@ TEST(HostileRoutines, PlayAddressOneOrDiscoveredZeroRunsNoPlayCode) {
     SCOPED_TRACE(name);
     ASSERT_TRUE(OpenFile(name));
     const std::vector<uint8_t> memory(machine_state.memory, machine_state.memory + 0x10000);
-    RenderBlocks(RingSegments);
+    const std::vector<int16_t> samples = Render(RingSegments);
     EXPECT_TRUE(std::equal(memory.begin(), memory.end(), machine_state.memory));
     EXPECT_EQ(0x21, sid_state.registers[4]);  // the tone init set up
-    EXPECT_TRUE(RingHasSound());
+    EXPECT_TRUE(HasSound(samples));
   }
   // play_0000_vector_empty.sid, the last one opened:
   EXPECT_EQ(0x0000, tune_info.play_address);
@@ -276,7 +268,7 @@ TEST(HostileRoutines, IrqHandlerThatJumpsIntoTheMissingRomReturnsAtBrk) {
   ASSERT_TRUE(OpenFile("play_0000_vector_to_rom.sid"));
   EXPECT_EQ(0x100B, tune_info.play_address);
   for (int frame = 1; frame <= 3; frame++) {
-    RenderFrameBlock();
+    Render(1);
     EXPECT_EQ(0x0000, machine_state.pc);
     EXPECT_EQ(frame, Peek(0xF0));
   }
@@ -297,7 +289,7 @@ TEST(HostileRoutines, EndlessInitIsCutOffAndPlayStillRuns) {
     EXPECT_GE(machine_state.pc, c.pc_low);
     EXPECT_LE(machine_state.pc, c.pc_high);
     for (int frame = 1; frame <= 4; frame++) {
-      RenderFrameBlock();
+      Render(1);
       EXPECT_EQ(0x0001, machine_state.pc);
       EXPECT_EQ(0xFF, machine_state.s);
       EXPECT_EQ(frame, Peek(0xF0));
@@ -344,7 +336,7 @@ TEST(HostileRoutines, EveryCallStopsAfterExactlyTheInstructionBound) {
   uint32_t expected = CountAfterOneCall(0, CpuCallInstructionLimit);
   EXPECT_EQ(expected, count());
   for (int frame = 0; frame < 3; frame++) {
-    RenderFrameBlock();
+    Render(1);
     expected = CountAfterOneCall(expected, CpuCallInstructionLimit);
     EXPECT_EQ(expected, count());  // a bound per call, not per tune
   }
@@ -387,7 +379,7 @@ TEST(HostileStack, OverwrittenReturnAddressIsFollowedOnceThenTheCallEnds) {
   ASSERT_TRUE(OpenFile("stack_return_hijacked.sid"));
   EXPECT_EQ(0x0001, machine_state.pc);
   EXPECT_EQ(1, Peek(0xF0));
-  RenderFrameBlock();  // the same code as the play routine returns normally
+  Render(1);  // the same code as the play routine returns normally
   EXPECT_EQ(0x0001, machine_state.pc);
   EXPECT_EQ(2, Peek(0xF0));
 }
@@ -398,7 +390,7 @@ TEST(HostileStack, StackPageOfFFReturnsThroughFFFFToZero) {
   for (uint32_t address = 0x0100; address <= 0x01FF; address++) {
     ASSERT_EQ(0xFF, Peek(address)) << std::hex << address;
   }
-  RenderFrameBlock();  // each call pushes its own zero bytes again
+  Render(1);  // each call pushes its own zero bytes again
   EXPECT_EQ(0x0001, machine_state.pc);
   EXPECT_EQ(1, Peek(0xF0));
 }
@@ -410,7 +402,7 @@ TEST(HostileCode, SelfModifyingCodeRunsTheBytesAsJustWritten) {
   EXPECT_EQ(0x0001, machine_state.pc);  // the endless JMP became RTS in time
   EXPECT_EQ(0x60, Peek(0x1008));
   EXPECT_EQ(1, Peek(0xF0));
-  RenderBlocks(5);
+  Render(5);
   EXPECT_EQ(5, Peek(0x1010));
   EXPECT_EQ(5, sid_state.registers[1]);
   ResetMachine();  // every song start begins from the untouched image
@@ -421,7 +413,7 @@ TEST(HostileCode, SelfModifyingCodeRunsTheBytesAsJustWritten) {
 TEST(HostileCode, PlayEndingWithRtiReturnsAndKeepsItsFlags) {
   ASSERT_TRUE(OpenFile("play_ends_with_rti.sid"));
   for (int frame = 1; frame <= 3; frame++) {
-    RenderFrameBlock();
+    Render(1);
     EXPECT_EQ(0x0001, machine_state.pc);
     EXPECT_EQ(0xFF, machine_state.s);
     EXPECT_EQ(FlagC | FlagD, machine_state.p);
@@ -449,16 +441,13 @@ TEST(HostileCode, AddressesWrapInsideTheirSpace) {
 
 TEST(HostileSound, MixPastFullScaleStopsAtTheRails) {
   ASSERT_TRUE(OpenFile("filter_past_full_scale.sid"));
-  RenderBlocks(RingSegments);
+  const std::vector<int16_t> samples = Render(RingSegments);
   // Wrapped modulo 2^16, the peaks would turn into samples of the other
   // sign and hardly any would sit exactly on the rails.
-  const int at_top = (int)std::count(std::begin(player_state.ring), std::end(player_state.ring),
-                                     (int16_t)32767);
-  const int at_bottom = (int)std::count(std::begin(player_state.ring),
-                                        std::end(player_state.ring), (int16_t)-32768);
-  const int samples = (int)(sizeof player_state.ring / sizeof player_state.ring[0]);
-  EXPECT_GT(at_top, samples / 5);
-  EXPECT_GT(at_bottom, samples / 5);
+  const int at_top = (int)std::count(samples.begin(), samples.end(), (int16_t)32767);
+  const int at_bottom = (int)std::count(samples.begin(), samples.end(), (int16_t)-32768);
+  EXPECT_GT(at_top, (int)samples.size() / 5);
+  EXPECT_GT(at_bottom, (int)samples.size() / 5);
 }
 
 // ------------------------------------------------------- the renderer
@@ -542,19 +531,15 @@ TEST_P(HostileRender, RefusesWithOneLineOrRendersTwoSeconds) {
   EXPECT_EQ(0, run.exit_code) << run.error;
   const uint32_t frames = 2 * SampleRate;
   ASSERT_EQ(44u + frames * 4, bytes.size());
-  // The file holds the blocks the player makes of this image, in order.
+  // The file holds the samples the player makes of this image, in order.
   ASSERT_TRUE(OpenFile(name));
-  for (uint32_t block = 0; block < frames / FrameSamples; block++) {
-    const uint32_t segment = player_state.write_segment;
-    RenderFrameBlock();
-    const int16_t *ring = player_state.ring + segment * FrameSamples * 2;
-    for (uint32_t i = 0; i < FrameSamples; i++) {
-      const uint8_t *frame = bytes.data() + 44 + 4 * (block * FrameSamples + i);
-      const int16_t left = (int16_t)(frame[0] | frame[1] << 8);
-      const int16_t right = (int16_t)(frame[2] | frame[3] << 8);
-      ASSERT_EQ(ring[2 * i], left) << "block " << block << " frame " << i;
-      ASSERT_EQ(left, right) << "block " << block << " frame " << i;
-    }
+  const std::vector<int16_t> samples = Render(frames / FrameSamples);
+  for (uint32_t i = 0; i < frames; i++) {
+    const uint8_t *frame = bytes.data() + 44 + 4 * i;
+    const int16_t left = (int16_t)(frame[0] | frame[1] << 8);
+    const int16_t right = (int16_t)(frame[2] | frame[3] << 8);
+    ASSERT_EQ(samples[i], left) << "frame " << i;
+    ASSERT_EQ(left, right) << "frame " << i;
   }
 }
 

@@ -43,8 +43,7 @@ std::vector<uint8_t> FrameCountingTune() {
 // The blocks the rules call for: play routine, then 882 samples, in turn.
 std::vector<std::vector<int16_t>> ExpectedBlocks(const std::vector<uint8_t> &image, int count) {
   fixture::BareMachine();
-  fixture::Open(image);
-  CpuCallRoutine(tune_info.init_address, 0);
+  EngineOpen(image.data(), (uint32_t)image.size(), 0, 0);
   std::vector<std::vector<int16_t>> blocks;
   for (int k = 0; k < count; k++) {
     CpuCallRoutine(tune_info.play_address, 0);
@@ -57,8 +56,7 @@ std::vector<std::vector<int16_t>> ExpectedBlocks(const std::vector<uint8_t> &ima
 
 void StartTune(const std::vector<uint8_t> &image) {
   fixture::BareMachine();
-  fixture::Open(image);
-  CpuCallRoutine(tune_info.init_address, 0);
+  EngineOpen(image.data(), (uint32_t)image.size(), 0, 0);
   machine_state.memory[0x41] = 0xEE;
   player_state.write_segment = 0;
   for (int16_t &s : player_state.ring) s = 0x7777;

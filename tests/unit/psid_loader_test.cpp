@@ -25,6 +25,11 @@ class PsidLoaderTest : public ::testing::Test {
   void SetUp() override { fixture::BareMachine(); }
 };
 
+// The loader alone, on the machine as it is: no init runs but discovery's.
+void Load(const std::vector<uint8_t> &image) {
+  LoadPsidImage(image.data(), &tune_info, (uint32_t)image.size());
+}
+
 std::vector<uint8_t> Bytes(size_t count, uint8_t first) {
   std::vector<uint8_t> data(count);
   for (size_t i = 0; i < count; i++) data[i] = (uint8_t)(first + i * 7);
@@ -57,7 +62,7 @@ TEST_F(PsidLoaderTest, VersionOneAndTwoImagesLoadTheirFields) {
     p.start_song = c.start_song;
     p.data = Bytes(c.data_size, 0x21);
     const std::vector<uint8_t> image = Build(p);
-    fixture::Open(image);
+    Load(image);
 
     EXPECT_EQ(tune_info.load_address, c.load);
     EXPECT_EQ(tune_info.init_address, c.init);
@@ -90,13 +95,13 @@ TEST_F(PsidLoaderTest, FieldsTheLoaderDoesNotReadChangeNothing) {
   std::vector<uint8_t> image = Build(odd);
   image[0x77] = 0xFF;  // version-2 flags
 
-  fixture::Open(plain);
+  Load(plain);
   TuneInfo expected;
   std::memcpy(&expected, &tune_info, sizeof expected);
   std::vector<uint8_t> expected_memory(m.memory, m.memory + 65536);
 
   fixture::BareMachine();
-  fixture::Open(image);
+  Load(image);
   EXPECT_EQ(std::memcmp(&expected, &tune_info, sizeof expected), 0);
   EXPECT_TRUE(std::equal(expected_memory.begin(), expected_memory.end(), m.memory));
   EXPECT_EQ(m.memory[0x1000], 0x90) << "the load-address bytes are not tune data";
@@ -112,7 +117,7 @@ TEST_F(PsidLoaderTest, SongFieldsKeepTheirLowByte) {
     Psid p;
     p.songs = c.songs;
     p.start_song = c.start_song;
-    fixture::Open(Build(p));
+    Load(Build(p));
     EXPECT_EQ(tune_info.song_count, c.song_count);
     EXPECT_EQ(tune_info.default_song, c.default_song);
   }
@@ -123,7 +128,7 @@ TEST_F(PsidLoaderTest, AnImageEndingAfterItsLoadAddressPlacesNothing) {
   p.data_offset = 0x76;
   const std::vector<uint8_t> image = Build(p);
   ASSERT_EQ(image.size(), 0x78u);
-  fixture::Open(image);
+  Load(image);
   EXPECT_EQ(tune_info.data_size, 0);
   EXPECT_EQ(kept_image.size, 0u);
   EXPECT_EQ(tune_info.load_address, 0x1000);
@@ -135,7 +140,7 @@ TEST_F(PsidLoaderTest, TextsArriveWholeWithoutATerminator) {
   p.name = "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345";
   p.author = "abcdefghijklmnopqrstuvwxyz!?#$%&";
   p.copyright = "short";
-  fixture::Open(Build(p));
+  Load(Build(p));
   EXPECT_EQ(std::string(tune_info.name, 32), p.name);
   EXPECT_EQ(std::string(tune_info.author, 32), p.author);
   EXPECT_EQ(std::string(tune_info.copyright, 32), std::string("short") + std::string(27, '\0'));
@@ -145,12 +150,13 @@ TEST_F(PsidLoaderTest, ASecondLoadReplacesTheKeptCopyAndAResetClearsTheOldTune) 
   Psid first;
   first.load = 0x1000;
   first.data = Bytes(0x100, 0x11);
-  fixture::Open(Build(first));
+  Load(Build(first));
 
   Psid second;
   second.load = 0x1080;
   second.data = Bytes(0x20, 0x55);
-  fixture::Open(Build(second));  // as the player opens: reset, then load
+  ResetMachine();  // as the player opens: reset, then load
+  Load(Build(second));
 
   // The reset placed the first tune again; the second lies over part of it.
   EXPECT_EQ(m.memory[0x1000], first.data[0]);
@@ -170,7 +176,7 @@ TEST_F(PsidLoaderTest, ResetPlacesTheKeptCopyAndLeavesTheTuneInfo) {
   Psid p;
   p.load = 0x2000;
   p.data = Bytes(64, 0x40);
-  fixture::Open(Build(p));
+  Load(Build(p));
   TuneInfo before;
   std::memcpy(&before, &tune_info, sizeof before);
   m.memory[0x2000] = 0xEE;  // the tune's own variables, changed by a run
@@ -209,7 +215,7 @@ TEST_F(PsidLoaderTest, PlayAddressZeroIsTakenFromTheIrqVectorAfterOneInitRun) {
   Psid p;
   p.play = 0;
   p.data = InitSettingVector(0x34, 0x12);
-  fixture::Open(Build(p));
+  Load(Build(p));
   EXPECT_EQ(tune_info.play_address, 0x1234);
   EXPECT_EQ(m.memory[0x31], 1) << "init ran once";
   EXPECT_EQ(m.memory[0x30], 0) << "with A = 0";
@@ -223,7 +229,7 @@ TEST_F(PsidLoaderTest, PlayAddressStaysZeroWhenInitLeavesTheVectorEmpty) {
   Psid p;
   p.play = 0;
   p.data = InitSettingVector(0x00, 0x00);
-  fixture::Open(Build(p));
+  Load(Build(p));
   EXPECT_EQ(tune_info.play_address, 0);
   EXPECT_EQ(m.memory[0x31], 1);
 }
@@ -232,7 +238,7 @@ TEST_F(PsidLoaderTest, ANonzeroPlayAddressRunsNoInit) {
   Psid p;
   p.play = 0x1003;
   p.data = InitSettingVector(0x34, 0x12);
-  fixture::Open(Build(p));
+  Load(Build(p));
   EXPECT_EQ(tune_info.play_address, 0x1003);
   EXPECT_EQ(m.memory[0x31], 0);
   EXPECT_EQ(m.memory[0x0314], 0);
@@ -242,7 +248,7 @@ TEST_F(PsidLoaderTest, ImagesTooShortAreRefusedAndThePreviousTuneStays) {
   Psid good;
   good.load = 0x1800;
   good.data = Bytes(100, 0x33);
-  fixture::Open(Build(good));
+  Load(Build(good));
   const uint8_t *kept_data = kept_image.data;
   TuneInfo info;
   std::memcpy(&info, &tune_info, sizeof info);
@@ -298,7 +304,7 @@ TEST_F(PsidLoaderTest, DataRunningPastFFFFIsCutThere) {
     p.load = c.load;
     p.play = 0x1003;
     p.data = Bytes(c.bytes, 0x01);
-    fixture::Open(Build(p));
+    Load(Build(p));
     EXPECT_EQ(kept_image.size, c.placed);
     EXPECT_EQ(tune_info.data_size, (uint16_t)c.placed);
     EXPECT_TRUE(std::equal(p.data.begin(), p.data.begin() + c.placed, m.memory + c.load));
@@ -354,7 +360,7 @@ TEST_F(PsidLoaderTest, TheSharedCorpusTunesLoadAndTheirRoutinesReturn) {
     const std::vector<uint8_t> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_TRUE(PlayerValidateImage(image.data(), (uint32_t)image.size()));
     fixture::BareMachine();
-    fixture::Open(image);
+    Load(image);
     const uint32_t off = image[7];
     EXPECT_EQ(tune_info.load_address, image[off] | image[off + 1] << 8);
     EXPECT_EQ(tune_info.init_address, image[0x0A] << 8 | image[0x0B]);

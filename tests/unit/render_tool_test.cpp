@@ -150,8 +150,7 @@ std::vector<uint8_t> SweepTune() {
 // The player's ring output, block after block, for `frames` frames.
 std::vector<int16_t> RingOutput(const std::vector<uint8_t> &image, uint32_t frames) {
   fixture::BareMachine();
-  fixture::Open(image);
-  CpuCallRoutine(tune_info.init_address, (uint8_t)(tune_info.default_song - 1));
+  EngineOpen(image.data(), (uint32_t)image.size(), 1, 0);
   player_state.write_segment = 0;
   std::vector<int16_t> out;
   while (out.size() < frames * 2) {

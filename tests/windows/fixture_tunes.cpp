@@ -2,33 +2,26 @@
 
 #include <fstream>
 
+#include "psid_image.h"
+
 namespace {
 
-void PutWord(std::vector<uint8_t> &image, size_t at, uint16_t value) {
-  image[at] = (uint8_t)(value >> 8);  // PSID header words are big-endian
-  image[at + 1] = (uint8_t)value;
-}
-
+// Init at the load address, play right after it.
 std::vector<uint8_t> PsidImage(uint16_t load, const std::vector<uint8_t> &init,
                                const std::vector<uint8_t> &play, uint8_t songs,
                                uint8_t start_song, const char *name) {
-  std::vector<uint8_t> image(0x7C, 0);
-  image[0] = 'P';
-  image[1] = 'S';
-  image[2] = 'I';
-  image[3] = 'D';
-  PutWord(image, 0x04, 2);
-  PutWord(image, 0x06, 0x7C);
-  PutWord(image, 0x0A, load);
-  PutWord(image, 0x0C, (uint16_t)(load + init.size()));
-  PutWord(image, 0x0E, songs);
-  PutWord(image, 0x10, start_song);
-  for (size_t i = 0; name[i] && i < 32; i++) image[0x16 + i] = (uint8_t)name[i];
-  image.push_back((uint8_t)load);  // load address, little-endian
-  image.push_back((uint8_t)(load >> 8));
-  image.insert(image.end(), init.begin(), init.end());
-  image.insert(image.end(), play.begin(), play.end());
-  return image;
+  fixture::Psid p;
+  p.load = load;
+  p.init = load;
+  p.play = (uint16_t)(load + init.size());
+  p.songs = songs;
+  p.start_song = start_song;
+  p.name = name;
+  p.author = "";
+  p.copyright = "";
+  p.data = init;
+  p.data.insert(p.data.end(), play.begin(), play.end());
+  return fixture::Build(p);
 }
 
 bool WriteFile(const std::string &path, const std::vector<uint8_t> &bytes) {

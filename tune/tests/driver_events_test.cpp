@@ -26,10 +26,11 @@ void Put(uint16_t at, std::initializer_list<uint8_t> bytes) {
 }
 
 // Song 1's entry in the song table now names a record with speed 1, and
-// instrument 0 takes over the filter with a rising sweep.
+// instrument 0 takes over the filter with a rising sweep: a song start with
+// the song data changed between the reset and init.
 void StartTestSong() {
+  ASSERT_TRUE(PlayerLoad(builtin_tune, builtin_tune_size));
   ResetMachine();
-  LoadPsidImage(builtin_tune, &tune_info, builtin_tune_size);
   const tune::Directory dir = tune::ReadDirectory();
   Put(dir.songs, {kSong & 0xFF, kSong >> 8});
   Put(kSong, {1, 15, 0x00, 0x00, 0x00, 0,                        // speed 1, volume 15, filter off

@@ -17,11 +17,10 @@ TEST(TuneOutput, NinetySecondsOfEverySongStayOffTheLimitsAndPeakAboveAQuarterOfF
     tune::StartSong(song);
     int lowest = 0;
     int highest = 0;
+    int16_t samples[FrameSamples];
     for (uint32_t frame = 0; frame < tune::kFrames90s; frame++) {
-      const uint32_t segment = player_state.write_segment;
-      RenderFrameBlock();
-      const int16_t *samples = player_state.ring + segment * FrameSamples * 2;
-      for (uint32_t i = 0; i < FrameSamples * 2; i++) {
+      PlayerRender(samples, FrameSamples);
+      for (uint32_t i = 0; i < FrameSamples; i++) {
         lowest = std::min(lowest, (int)samples[i]);
         highest = std::max(highest, (int)samples[i]);
       }

@@ -37,8 +37,8 @@ constexpr uint32_t kBudget = CpuCallInstructionLimit / 100;
 TEST(TuneRoutines, InitAndNinetySecondsOfPlayCallsReturnWellInsideTheBound) {
   for (int song = 0; song < tune::kSongCount; song++) {
     SCOPED_TRACE(testing::Message() << "song " << song + 1);
-    ResetMachine();
-    LoadPsidImage(builtin_tune, &tune_info, builtin_tune_size);
+    ASSERT_TRUE(PlayerLoad(builtin_tune, builtin_tune_size));
+    ResetMachine();  // the machine as a song start finds it, before init
     const uint32_t init_steps = CountedCall(tune_info.init_address, (uint8_t)song);
     EXPECT_EQ(machine_state.pc, 1) << "init did not return through its RTS";
     EXPECT_EQ(machine_state.s, 0xFF);

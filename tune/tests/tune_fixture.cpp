@@ -23,11 +23,7 @@ constexpr int kOrderSteps = 64;
 
 }  // namespace
 
-void StartSong(int song) {
-  ResetMachine();
-  LoadPsidImage(builtin_tune, &tune_info, builtin_tune_size);
-  CpuCallRoutine(tune_info.init_address, (uint8_t)song);
-}
+void StartSong(int song) { EngineOpen(builtin_tune, builtin_tune_size, 0, (uint8_t)song); }
 
 uint8_t Byte(uint32_t address) { return machine_state.memory[address & 0xFFFF]; }
 

@@ -27,7 +27,7 @@ enum InstrumentField {
   InstGate = 7,
 };
 
-// Reset, load the built-in image and run init for song (0-based).
+// Opens the built-in image with song (0-based) as the player does.
 void StartSong(int song);
 
 uint8_t Byte(uint32_t address);

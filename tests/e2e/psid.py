@@ -1,29 +1,10 @@
 #!/usr/bin/env python3
-"""PSID images built byte by byte, for the demo's end-to-end tests."""
-import struct
+"""The tunes the demo's end-to-end tests play, built byte by byte."""
+import os
+import sys
 
-HEADER_V2 = 0x7C
-
-
-def text_field(text):
-    raw = text.encode("latin-1")
-    assert len(raw) <= 32
-    return raw + b"\0" * (32 - len(raw))
-
-
-def build_psid(code=b"", load=0x1000, init=0x1000, play=0x1003, songs=1, start=1,
-               name="", author="", copyright="", data_offset=HEADER_V2,
-               header_load=0, raw_name=None):
-    """A version-2 image; the load address leads the data block, little-endian."""
-    header = bytearray(HEADER_V2)
-    header[0:4] = b"PSID"
-    struct.pack_into(">HHHHHHHI", header, 4, 2, data_offset, header_load, init, play,
-                     songs, start, 0)
-    header[0x16:0x36] = raw_name if raw_name is not None else text_field(name)
-    header[0x36:0x56] = text_field(author)
-    header[0x56:0x76] = text_field(copyright)
-    pad = b"\0" * max(0, data_offset - HEADER_V2)
-    return bytes(header[:min(data_offset, HEADER_V2)]) + pad + bytes([load & 0xFF, load >> 8]) + code
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "python"))
+import psid_image  # noqa: E402
 
 
 # init: A = song index. Counter $FB starts at the song's own pitch, so each
@@ -62,5 +43,5 @@ SWEEP_CODE = bytes([
 
 
 def sweep_tune(songs=1, start=1, **texts):
-    return build_psid(SWEEP_CODE, load=0x1000, init=0x1000, play=0x1003,
-                      songs=songs, start=start, **texts)
+    return psid_image.image(0x1000, SWEEP_CODE, init=0x1000, play=0x1003,
+                            songs=songs, start=start, **texts)

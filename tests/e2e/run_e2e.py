@@ -27,7 +27,9 @@ import time
 
 sys.dont_write_bytecode = True  # nothing lands in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "python"))
 import psid  # noqa: E402
+import psid_image  # noqa: E402
 
 WAIT = 30.0           # for things that must happen; only a hang reaches it
 FRAME = 4             # bytes per stereo 16-bit frame
@@ -576,7 +578,7 @@ def group_audio(run, checks):
 
 def multi_song_fixture(run):
     image = psid.sweep_tune(songs=3, start=2, name="Three Songs", author="Quavette tests",
-                            copyright="2026")
+                            released="2026")
     return image, write_fixture(run, "three.sid", image)
 
 
@@ -706,8 +708,8 @@ def info_fixtures():
     """(name, image, literal info text or None) for the info panel table."""
     thirty_two = "Thirty-two characters, exactly!!"
     assert len(thirty_two) == 32
-    many = psid.sweep_tune(songs=200, start=150, raw_name=thirty_two.encode(),
-                           author="A" * 32, copyright="(C) 2026 " + "c" * 23)
+    many = psid.sweep_tune(songs=200, start=150, name=thirty_two,
+                           author="A" * 32, released="(C) 2026 " + "c" * 23)
     many_text = (" Load addr :\t$1000\n Init addr :\t$1000\n Play addr :\t$1003\n"
                  " Data size:\t39 bytes (1 blocks)\n Num songs :\t200\n Default song :\t150\n"
                  " Name :\t\tThirty-two characters, exactly!!\n Author :\t" + "A" * 32 +
@@ -717,15 +719,17 @@ def info_fixtures():
         ("200 songs, default 150, texts of 32 characters", many, many_text),
         ("song count 0", psid.sweep_tune(songs=256, start=1, name="No songs"), None),
         ("default song 0", psid.sweep_tune(songs=3, start=0, name="Zero"), None),
-        ("data size 0", psid.build_psid(b"", load=0x1000, name="Empty"),
+        ("data size 0", psid_image.image(0x1000, name="Empty"),
          " Load addr :\t$1000\n Init addr :\t$1000\n Play addr :\t$1003\n"
          " Data size:\t0 bytes (0 blocks)\n Num songs :\t1\n Default song :\t1\n"
          " Name :\t\tEmpty\n Author :\t\n Copyright :\t"),
-        ("data size 256", psid.build_psid(code + b"\xEA" * (256 - len(code)), name="256"), None),
-        ("data size 257", psid.build_psid(code + b"\xEA" * (257 - len(code)), name="257"), None),
+        ("data size 256", psid_image.image(0x1000, code + b"\xEA" * (256 - len(code)), name="256"),
+         None),
+        ("data size 257", psid_image.image(0x1000, code + b"\xEA" * (257 - len(code)), name="257"),
+         None),
         ("load address $C000, header load ignored",
-         psid.build_psid(b"\x60\x60", load=0xC000, init=0xC000, play=0xC001, header_load=0x1234,
-                         name="High"), None),
+         psid_image.image(0xC000, b"\x60\x60", init=0xC000, play=0xC001, load_field=0x1234,
+                          name="High"), None),
     ]
 
 
@@ -776,12 +780,12 @@ def group_info(run, checks):
                 "the kept tune plays")
     probe.click(window, PAUSE)
     before = dialog_state(probe, window)
-    header_only = psid.build_psid(b"")[:0x76]
+    header_only = psid_image.image(0x1000)[:0x76]
     bad = [
         ("an empty file", b""),
         ("a file shorter than a header", b"PSID\0\x02\0\x7c" + b"\0" * 40),
         ("a header whose data offset lies past the end", header_only[:7] + b"\xF0" + header_only[8:]),
-        ("a header without its load address", psid.build_psid(b"")[:0x7D]),
+        ("a header without its load address", psid_image.image(0x1000)[:0x7D]),
     ]
     for what, data in bad:
         open_file(run, probe, window, write_fixture(run, "bad.sid", data))

@@ -30,6 +30,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "python"))
 import psid  # noqa: E402
 import psid_image  # noqa: E402
+from wine_harness import (capture_rc, end_prefix, start_xvfb, wine_env,  # noqa: E402
+                          windows_path, write_asoundrc)
 
 WAIT = 30.0           # for things that must happen; only a hang reaches it
 FRAME = 4             # bytes per stereo 16-bit frame
@@ -143,11 +145,7 @@ class Run:
         self.count = 0
 
     def env(self, home):
-        env = dict(os.environ)
-        env.update(WINEPREFIX=self.facts["prefix"], DISPLAY=self.facts["display"],
-                   WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=", HOME=home)
-        env.pop("WINELOADERNOEXEC", None)
-        return env
+        return wine_env(self.facts["prefix"], home, self.facts["display"])
 
     def folder(self, name):
         path = os.path.join(self.state, name)
@@ -162,10 +160,6 @@ class Run:
                 except ProcessLookupError:
                     pass
                 process.wait()
-
-
-def windows_path(path):
-    return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
 class Probe:
@@ -246,20 +240,6 @@ def parse_fields(line):
     return fields
 
 
-PACER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "pace_capture.py")
-
-
-def asoundrc(capture):
-    """ALSA setup that appends everything played to one file, in real time.
-
-    The stream goes through a pipe: the file plugin itself, reopened by the
-    next wave-out device of the same process, would truncate the file (or,
-    told to append, write nothing more)."""
-    return ('pcm.!default {\n  type file\n  slave.pcm "null"\n'
-            '  file "|exec \'%s\' \'%s\' %d \'%s\'"\n  format "raw"\n}\n'
-            % (sys.executable, PACER, SECOND, capture))
-
-
 class Demo:
     """One instance of the program under test, with its own audio capture."""
 
@@ -269,8 +249,8 @@ class Demo:
         self.name = "demo%d-%d" % (os.getpid(), run.count)
         home = run.folder("home-" + self.name)
         self.capture = os.path.join(run.folder("captures"), self.name + ".raw")
-        with open(os.path.join(home, ".asoundrc"), "w") as f:
-            f.write(asoundrc(self.capture))
+        # Appended in real time, across every device the program opens.
+        write_asoundrc(home, capture_rc(self.capture, pace=SECOND))
         self.log = open(os.path.join(run.state, self.name + ".log"), "w")
         self.process = subprocess.Popen(["wine", run.args.exe], env=run.env(home),
                                         cwd=cwd or run.state, stdin=subprocess.DEVNULL,
@@ -995,31 +975,12 @@ GROUPS = {
 
 # ---------------------------------------------------------------- setup and teardown
 
-def free_display():
-    for number in range(90, 190):
-        if os.path.exists("/tmp/.X%d-lock" % number) or os.path.exists("/tmp/.X11-unix/X%d" % number):
-            continue
-        yield number
-
-
 def setup(state, screen="1024x768"):
     teardown(state)
     os.makedirs(state)
-    log = open(os.path.join(state, "xvfb.log"), "w")
-    for number in free_display():
-        xvfb = subprocess.Popen(["Xvfb", ":%d" % number, "-screen", "0", screen + "x24",
-                                 "-nolisten", "tcp"], stdin=subprocess.DEVNULL, stdout=log,
-                                stderr=subprocess.STDOUT, start_new_session=True)
-        up = wait_for(lambda: xvfb.poll() is not None or
-                      os.path.exists("/tmp/.X11-unix/X%d" % number), timeout=10)
-        if up and xvfb.poll() is None:
-            break
-        if xvfb.poll() is None:
-            os.kill(xvfb.pid, signal.SIGKILL)
-            xvfb.wait()
-    else:
-        raise RuntimeError("no free display")
-    facts = {"display": ":%d" % number, "xvfb": xvfb.pid, "prefix": os.path.join(state, "prefix"),
+    with open(os.path.join(state, "xvfb.log"), "w") as log:
+        display, xvfb = start_xvfb(screen, log)
+    facts = {"display": display, "xvfb": xvfb.pid, "prefix": os.path.join(state, "prefix"),
              "screen": screen}
     with open(os.path.join(state, "run.json"), "w") as f:
         json.dump(facts, f)
@@ -1039,11 +1000,7 @@ def teardown(state):
     if os.path.exists(facts_file):
         with open(facts_file) as f:
             facts = json.load(f)
-        env = dict(os.environ, WINEPREFIX=facts["prefix"])
-        subprocess.run(["wineserver", "-k"], env=env, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL)
-        subprocess.run(["wineserver", "-w"], env=env, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL, timeout=60)
+        end_prefix(dict(os.environ, WINEPREFIX=facts["prefix"]))
         try:
             os.kill(facts["xvfb"], signal.SIGTERM)
         except ProcessLookupError:

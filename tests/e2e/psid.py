@@ -7,8 +7,10 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import psid_image  # noqa: E402
 
 
-# init: A = song index. Counter $FB starts at the song's own pitch, so each
-# song sounds different from its first frame on.
+# init: A = song index. Counter $FB starts at the song's own pitch, eight
+# steps per song, and the pitch keeps every one of the counter's six low
+# bits, so songs 1 to 8 differ from their first frame block on: a state
+# table row that finds a song's first block has found that song.
 #   $1000 JMP $1006        4C 06 10
 #   $1003 JMP $101B        4C 1B 10
 #   $1006 ASL A            0A
@@ -26,7 +28,7 @@ import psid_image  # noqa: E402
 #   $101B INC $FB          E6 FB
 #         LDA $FB          A5 FB
 #         AND #$3F         29 3F
-#         ORA #$08         09 08
+#         ORA #$40         09 40      above the six bits: hides none of them
 #         STA $D401        8D 01 D4   frequency high byte
 #         RTS              60
 SWEEP_CODE = bytes([
@@ -37,7 +39,7 @@ SWEEP_CODE = bytes([
     0xA9, 0xF0, 0x8D, 0x06, 0xD4,
     0xA9, 0x21, 0x8D, 0x04, 0xD4,
     0x60,
-    0xE6, 0xFB, 0xA5, 0xFB, 0x29, 0x3F, 0x09, 0x08, 0x8D, 0x01, 0xD4,
+    0xE6, 0xFB, 0xA5, 0xFB, 0x29, 0x3F, 0x09, 0x40, 0x8D, 0x01, 0xD4,
     0x60,
 ])
 

@@ -17,6 +17,7 @@ import argparse
 import json
 import os
 import queue
+import random
 import re
 import shutil
 import signal
@@ -563,10 +564,12 @@ def multi_song_fixture(run):
 
 
 def restarted_with(run, demo, expected, since, what, checks, prompt=True):
-    """The first sound after byte `since` (past the device's tail) is the expected song's start.
+    """The expected song starts after byte `since` (past the device's tail), and
+    its first second plays bit for bit from there.
 
-    The first frame block, 20 ms, is compared bit for bit: it tells which song
-    plays and that it plays from its beginning."""
+    The fixture's songs differ from their first frame block on, so the block
+    found is this song's start and no other's; the second that follows shows
+    that nothing restarted it again or replaced it."""
     head = first_sound(expected)
     block = expected[head:head + SEGMENT]
 
@@ -577,11 +580,16 @@ def restarted_with(run, demo, expected, since, what, checks, prompt=True):
 
     answer = wait_for(found)
     if not checks.true(answer is not None, what):
-        return
+        return False
     at, captured = answer
     earlier = first_sound(captured, since)
-    checks.true(not prompt or at - earlier <= TAIL, what + ": nothing else sounds before it",
-                "%d bytes of other sound first" % (at - earlier))
+    alone = checks.true(not prompt or at - earlier <= TAIL,
+                        what + ": nothing else sounds before it",
+                        "%d bytes of other sound first" % (at - earlier))
+    arrived = checks.true(demo.wait_audio(at + SECOND), what + ": a second of it arrives")
+    same, why = sound_from(expected, demo.captured(), at, SECOND)
+    return checks.true(same, what + ": its first second equals the render bit for bit",
+                       why) and alone and arrived
 
 
 def silent_after(demo, seconds=1.0):
@@ -682,6 +690,46 @@ def group_states(run, checks):
     checks.equal(probe.text(window, PAUSE), "Pause", "Open while paused shows Pause")
     restarted_with(run, demo, songs[2], size, "Open while paused plays from the start", checks)
     close_demo(run, probe, demo, window, checks, "sysclose")
+
+
+def restart_actions(song):
+    """What can restart the three-song fixture now: (name, buttons, song after)."""
+    actions = [("Stop, Play", (STOP, PLAY), song), ("Open", (), 2)]
+    if song < 3:
+        actions.append(("Next", (NEXT,), song + 1))
+    if song > 1:
+        actions.append(("Previous", (PREVIOUS,), song - 1))
+    if song == 3:
+        actions.append(("Previous twice", (PREVIOUS, PREVIOUS), 1))
+    return actions
+
+
+def group_restarts(run, checks):
+    """Many restarts in a row, as the state table makes them, each checked as a
+    row is: the new song's first second bit for bit. Not one of the suite's
+    groups; scripts/restarts-under-load.sh runs it on a loaded machine."""
+    probe = Probe(run)
+    demo, window = start_demo(run, probe, checks)
+    image, path = multi_song_fixture(run)
+    songs = {n: render(run, image, song=n, seconds=2) for n in (1, 2, 3)}
+    open_file(run, probe, window, path)
+    song, wrong = 2, 0
+    choose = random.Random(run.args.seed)
+    for number in range(1, run.args.restarts + 1):
+        name, buttons, song = choose.choice(restart_actions(song))
+        size = demo.captured_size()
+        if name == "Open":
+            open_file(run, probe, window, path)
+        for button in buttons:
+            probe.click(window, button)
+            if button == STOP:
+                size = settled_size(demo)
+        # The old song plays on while the file dialog is open.
+        if not restarted_with(run, demo, songs[song], size, "restart %d, %s, song %d"
+                              % (number, name, song), checks, prompt=name != "Open"):
+            wrong += 1
+    print("restarts: %d tried, %d went wrong" % (run.args.restarts, wrong), flush=True)
+    close_demo(run, probe, demo, window, checks, "exit")
 
 
 def info_fixtures():
@@ -970,6 +1018,7 @@ GROUPS = {
     "info": group_info,
     "close": group_close,
     "hostile": group_hostile,
+    "restarts": group_restarts,
 }
 
 
@@ -1017,6 +1066,8 @@ def main():
                  "hostile"):
         parser.add_argument("--" + name)
     parser.add_argument("--manifest", choices=["yes", "no"], default="no")
+    parser.add_argument("--restarts", type=int, default=50, help="restarts the restarts group makes")
+    parser.add_argument("--seed", type=int, default=1, help="chooses the restarts group's actions")
     args = parser.parse_args()
     if args.action == "setup":
         return setup(args.state)

@@ -12,17 +12,16 @@ import sys
 
 
 sys.dont_write_bytecode = True  # keep the source tree clean
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "hostile"))
-from make_hostile import header  # noqa: E402  the tests' one PSID header writer
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "python"))
+import psid_image  # noqa: E402
 
 
 def psid(load, init, play, code, songs=1, start=1, version=2, name=b"seed",
          load_in_header=0):
     """A PSID image: the header, then the little-endian load address and the code."""
-    return (bytes(header(version=version, init=init, play=play, songs=songs, start=start,
-                         name=name, author=b"nobody", released=b"2026",
-                         load_field=load_in_header))
-            + load.to_bytes(2, "little") + bytes(code))
+    return psid_image.image(load, code, version=version, init=init, play=play, songs=songs,
+                            start=start, name=name, author=b"nobody", released=b"2026",
+                            load_field=load_in_header)
 
 
 SEEDS = {}

@@ -31,15 +31,8 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-mkdir -p "$HOME" "$work/tunes"
-cat >"$HOME/.asoundrc" <<RC
-pcm.!default {
-  type file
-  slave.pcm "null"
-  file "$work/capture.raw"
-  format "raw"
-}
-RC
+mkdir -p "$work/tunes"
+python3 "$root/python/wine_harness.py" asoundrc "$HOME" "$work/capture.raw"
 
 winpath() { echo "Z:${1//\//\\}"; }
 

@@ -37,15 +37,9 @@ shot="$out/demo-dialog.png"
 width=800
 height=600
 
+harness=python/wine_harness.py
 # ALSA writes what Wine plays into a file, at the pace of a real device.
-cat > "$HOME/.asoundrc" <<EOF
-pcm.!default {
-  type file
-  slave.pcm "null"
-  file "|exec '$(command -v python3)' '$PWD/tests/e2e/pace_capture.py' 176400 '$capture'"
-  format "raw"
-}
-EOF
+python3 "$harness" asoundrc "$HOME" "$capture" --pace 176400
 
 xvfb_pid=
 demo_pid=
@@ -56,25 +50,11 @@ finish() {
 }
 trap finish EXIT
 
-for number in $(seq 90 189); do
-  [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ] && continue
-  Xvfb ":$number" -screen 0 "${width}x${height}x24" -nolisten tcp >"$out/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 50); do
-    [ -e "/tmp/.X11-unix/X$number" ] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$xvfb_pid" 2>/dev/null && [ -e "/tmp/.X11-unix/X$number" ]; then
-    export DISPLAY=":$number"
-    break
-  fi
-  xvfb_pid=
-done
-if [ -z "${DISPLAY:-}" ]; then
+if ! read -r display xvfb_pid < <(python3 "$harness" xvfb "${width}x${height}" "$out/xvfb.log"); then
   echo "run-demo.sh: no free display for Xvfb" >&2
   exit 1
 fi
+export DISPLAY=$display
 
 echo "Preparing a Wine prefix in $WINEPREFIX"
 wineboot -i >/dev/null 2>&1

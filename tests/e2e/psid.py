@@ -1,33 +1,16 @@
 #!/usr/bin/env python3
-"""PSID images built byte by byte, for the demo's end-to-end tests."""
-import struct
+"""The tunes the demo's end-to-end tests play, built byte by byte."""
+import os
+import sys
 
-HEADER_V2 = 0x7C
-
-
-def text_field(text):
-    raw = text.encode("latin-1")
-    assert len(raw) <= 32
-    return raw + b"\0" * (32 - len(raw))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "python"))
+import psid_image  # noqa: E402
 
 
-def build_psid(code=b"", load=0x1000, init=0x1000, play=0x1003, songs=1, start=1,
-               name="", author="", copyright="", data_offset=HEADER_V2,
-               header_load=0, raw_name=None):
-    """A version-2 image; the load address leads the data block, little-endian."""
-    header = bytearray(HEADER_V2)
-    header[0:4] = b"PSID"
-    struct.pack_into(">HHHHHHHI", header, 4, 2, data_offset, header_load, init, play,
-                     songs, start, 0)
-    header[0x16:0x36] = raw_name if raw_name is not None else text_field(name)
-    header[0x36:0x56] = text_field(author)
-    header[0x56:0x76] = text_field(copyright)
-    pad = b"\0" * max(0, data_offset - HEADER_V2)
-    return bytes(header[:min(data_offset, HEADER_V2)]) + pad + bytes([load & 0xFF, load >> 8]) + code
-
-
-# init: A = song index. Counter $FB starts at the song's own pitch, so each
-# song sounds different from its first frame on.
+# init: A = song index. Counter $FB starts at the song's own pitch, eight
+# steps per song, and the pitch keeps every one of the counter's six low
+# bits, so songs 1 to 8 differ from their first frame block on: a state
+# table row that finds a song's first block has found that song.
 #   $1000 JMP $1006        4C 06 10
 #   $1003 JMP $101B        4C 1B 10
 #   $1006 ASL A            0A
@@ -45,7 +28,7 @@ def build_psid(code=b"", load=0x1000, init=0x1000, play=0x1003, songs=1, start=1
 #   $101B INC $FB          E6 FB
 #         LDA $FB          A5 FB
 #         AND #$3F         29 3F
-#         ORA #$08         09 08
+#         ORA #$40         09 40      above the six bits: hides none of them
 #         STA $D401        8D 01 D4   frequency high byte
 #         RTS              60
 SWEEP_CODE = bytes([
@@ -56,11 +39,11 @@ SWEEP_CODE = bytes([
     0xA9, 0xF0, 0x8D, 0x06, 0xD4,
     0xA9, 0x21, 0x8D, 0x04, 0xD4,
     0x60,
-    0xE6, 0xFB, 0xA5, 0xFB, 0x29, 0x3F, 0x09, 0x08, 0x8D, 0x01, 0xD4,
+    0xE6, 0xFB, 0xA5, 0xFB, 0x29, 0x3F, 0x09, 0x40, 0x8D, 0x01, 0xD4,
     0x60,
 ])
 
 
 def sweep_tune(songs=1, start=1, **texts):
-    return build_psid(SWEEP_CODE, load=0x1000, init=0x1000, play=0x1003,
-                      songs=songs, start=start, **texts)
+    return psid_image.image(0x1000, SWEEP_CODE, init=0x1000, play=0x1003,
+                            songs=songs, start=start, **texts)

@@ -17,6 +17,7 @@ import argparse
 import json
 import os
 import queue
+import random
 import re
 import shutil
 import signal
@@ -27,7 +28,11 @@ import time
 
 sys.dont_write_bytecode = True  # nothing lands in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "python"))
 import psid  # noqa: E402
+import psid_image  # noqa: E402
+from wine_harness import (capture_rc, end_prefix, start_xvfb, wine_env,  # noqa: E402
+                          windows_path, write_asoundrc)
 
 WAIT = 30.0           # for things that must happen; only a hang reaches it
 FRAME = 4             # bytes per stereo 16-bit frame
@@ -141,11 +146,7 @@ class Run:
         self.count = 0
 
     def env(self, home):
-        env = dict(os.environ)
-        env.update(WINEPREFIX=self.facts["prefix"], DISPLAY=self.facts["display"],
-                   WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=", HOME=home)
-        env.pop("WINELOADERNOEXEC", None)
-        return env
+        return wine_env(self.facts["prefix"], home, self.facts["display"])
 
     def folder(self, name):
         path = os.path.join(self.state, name)
@@ -160,10 +161,6 @@ class Run:
                 except ProcessLookupError:
                     pass
                 process.wait()
-
-
-def windows_path(path):
-    return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
 class Probe:
@@ -244,20 +241,6 @@ def parse_fields(line):
     return fields
 
 
-PACER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "pace_capture.py")
-
-
-def asoundrc(capture):
-    """ALSA setup that appends everything played to one file, in real time.
-
-    The stream goes through a pipe: the file plugin itself, reopened by the
-    next wave-out device of the same process, would truncate the file (or,
-    told to append, write nothing more)."""
-    return ('pcm.!default {\n  type file\n  slave.pcm "null"\n'
-            '  file "|exec \'%s\' \'%s\' %d \'%s\'"\n  format "raw"\n}\n'
-            % (sys.executable, PACER, SECOND, capture))
-
-
 class Demo:
     """One instance of the program under test, with its own audio capture."""
 
@@ -267,8 +250,8 @@ class Demo:
         self.name = "demo%d-%d" % (os.getpid(), run.count)
         home = run.folder("home-" + self.name)
         self.capture = os.path.join(run.folder("captures"), self.name + ".raw")
-        with open(os.path.join(home, ".asoundrc"), "w") as f:
-            f.write(asoundrc(self.capture))
+        # Appended in real time, across every device the program opens.
+        write_asoundrc(home, capture_rc(self.capture, pace=SECOND))
         self.log = open(os.path.join(run.state, self.name + ".log"), "w")
         self.process = subprocess.Popen(["wine", run.args.exe], env=run.env(home),
                                         cwd=cwd or run.state, stdin=subprocess.DEVNULL,
@@ -576,15 +559,17 @@ def group_audio(run, checks):
 
 def multi_song_fixture(run):
     image = psid.sweep_tune(songs=3, start=2, name="Three Songs", author="Quavette tests",
-                            copyright="2026")
+                            released="2026")
     return image, write_fixture(run, "three.sid", image)
 
 
 def restarted_with(run, demo, expected, since, what, checks, prompt=True):
-    """The first sound after byte `since` (past the device's tail) is the expected song's start.
+    """The expected song starts after byte `since` (past the device's tail), and
+    its first second plays bit for bit from there.
 
-    The first frame block, 20 ms, is compared bit for bit: it tells which song
-    plays and that it plays from its beginning."""
+    The fixture's songs differ from their first frame block on, so the block
+    found is this song's start and no other's; the second that follows shows
+    that nothing restarted it again or replaced it."""
     head = first_sound(expected)
     block = expected[head:head + SEGMENT]
 
@@ -595,11 +580,16 @@ def restarted_with(run, demo, expected, since, what, checks, prompt=True):
 
     answer = wait_for(found)
     if not checks.true(answer is not None, what):
-        return
+        return False
     at, captured = answer
     earlier = first_sound(captured, since)
-    checks.true(not prompt or at - earlier <= TAIL, what + ": nothing else sounds before it",
-                "%d bytes of other sound first" % (at - earlier))
+    alone = checks.true(not prompt or at - earlier <= TAIL,
+                        what + ": nothing else sounds before it",
+                        "%d bytes of other sound first" % (at - earlier))
+    arrived = checks.true(demo.wait_audio(at + SECOND), what + ": a second of it arrives")
+    same, why = sound_from(expected, demo.captured(), at, SECOND)
+    return checks.true(same, what + ": its first second equals the render bit for bit",
+                       why) and alone and arrived
 
 
 def silent_after(demo, seconds=1.0):
@@ -702,12 +692,52 @@ def group_states(run, checks):
     close_demo(run, probe, demo, window, checks, "sysclose")
 
 
+def restart_actions(song):
+    """What can restart the three-song fixture now: (name, buttons, song after)."""
+    actions = [("Stop, Play", (STOP, PLAY), song), ("Open", (), 2)]
+    if song < 3:
+        actions.append(("Next", (NEXT,), song + 1))
+    if song > 1:
+        actions.append(("Previous", (PREVIOUS,), song - 1))
+    if song == 3:
+        actions.append(("Previous twice", (PREVIOUS, PREVIOUS), 1))
+    return actions
+
+
+def group_restarts(run, checks):
+    """Many restarts in a row, as the state table makes them, each checked as a
+    row is: the new song's first second bit for bit. Not one of the suite's
+    groups; scripts/restarts-under-load.sh runs it on a loaded machine."""
+    probe = Probe(run)
+    demo, window = start_demo(run, probe, checks)
+    image, path = multi_song_fixture(run)
+    songs = {n: render(run, image, song=n, seconds=2) for n in (1, 2, 3)}
+    open_file(run, probe, window, path)
+    song, wrong = 2, 0
+    choose = random.Random(run.args.seed)
+    for number in range(1, run.args.restarts + 1):
+        name, buttons, song = choose.choice(restart_actions(song))
+        size = demo.captured_size()
+        if name == "Open":
+            open_file(run, probe, window, path)
+        for button in buttons:
+            probe.click(window, button)
+            if button == STOP:
+                size = settled_size(demo)
+        # The old song plays on while the file dialog is open.
+        if not restarted_with(run, demo, songs[song], size, "restart %d, %s, song %d"
+                              % (number, name, song), checks, prompt=name != "Open"):
+            wrong += 1
+    print("restarts: %d tried, %d went wrong" % (run.args.restarts, wrong), flush=True)
+    close_demo(run, probe, demo, window, checks, "exit")
+
+
 def info_fixtures():
     """(name, image, literal info text or None) for the info panel table."""
     thirty_two = "Thirty-two characters, exactly!!"
     assert len(thirty_two) == 32
-    many = psid.sweep_tune(songs=200, start=150, raw_name=thirty_two.encode(),
-                           author="A" * 32, copyright="(C) 2026 " + "c" * 23)
+    many = psid.sweep_tune(songs=200, start=150, name=thirty_two,
+                           author="A" * 32, released="(C) 2026 " + "c" * 23)
     many_text = (" Load addr :\t$1000\n Init addr :\t$1000\n Play addr :\t$1003\n"
                  " Data size:\t39 bytes (1 blocks)\n Num songs :\t200\n Default song :\t150\n"
                  " Name :\t\tThirty-two characters, exactly!!\n Author :\t" + "A" * 32 +
@@ -717,15 +747,17 @@ def info_fixtures():
         ("200 songs, default 150, texts of 32 characters", many, many_text),
         ("song count 0", psid.sweep_tune(songs=256, start=1, name="No songs"), None),
         ("default song 0", psid.sweep_tune(songs=3, start=0, name="Zero"), None),
-        ("data size 0", psid.build_psid(b"", load=0x1000, name="Empty"),
+        ("data size 0", psid_image.image(0x1000, name="Empty"),
          " Load addr :\t$1000\n Init addr :\t$1000\n Play addr :\t$1003\n"
          " Data size:\t0 bytes (0 blocks)\n Num songs :\t1\n Default song :\t1\n"
          " Name :\t\tEmpty\n Author :\t\n Copyright :\t"),
-        ("data size 256", psid.build_psid(code + b"\xEA" * (256 - len(code)), name="256"), None),
-        ("data size 257", psid.build_psid(code + b"\xEA" * (257 - len(code)), name="257"), None),
+        ("data size 256", psid_image.image(0x1000, code + b"\xEA" * (256 - len(code)), name="256"),
+         None),
+        ("data size 257", psid_image.image(0x1000, code + b"\xEA" * (257 - len(code)), name="257"),
+         None),
         ("load address $C000, header load ignored",
-         psid.build_psid(b"\x60\x60", load=0xC000, init=0xC000, play=0xC001, header_load=0x1234,
-                         name="High"), None),
+         psid_image.image(0xC000, b"\x60\x60", init=0xC000, play=0xC001, load_field=0x1234,
+                          name="High"), None),
     ]
 
 
@@ -776,12 +808,12 @@ def group_info(run, checks):
                 "the kept tune plays")
     probe.click(window, PAUSE)
     before = dialog_state(probe, window)
-    header_only = psid.build_psid(b"")[:0x76]
+    header_only = psid_image.image(0x1000)[:0x76]
     bad = [
         ("an empty file", b""),
         ("a file shorter than a header", b"PSID\0\x02\0\x7c" + b"\0" * 40),
         ("a header whose data offset lies past the end", header_only[:7] + b"\xF0" + header_only[8:]),
-        ("a header without its load address", psid.build_psid(b"")[:0x7D]),
+        ("a header without its load address", psid_image.image(0x1000)[:0x7D]),
     ]
     for what, data in bad:
         open_file(run, probe, window, write_fixture(run, "bad.sid", data))
@@ -986,36 +1018,18 @@ GROUPS = {
     "info": group_info,
     "close": group_close,
     "hostile": group_hostile,
+    "restarts": group_restarts,
 }
 
 
 # ---------------------------------------------------------------- setup and teardown
 
-def free_display():
-    for number in range(90, 190):
-        if os.path.exists("/tmp/.X%d-lock" % number) or os.path.exists("/tmp/.X11-unix/X%d" % number):
-            continue
-        yield number
-
-
 def setup(state, screen="1024x768"):
     teardown(state)
     os.makedirs(state)
-    log = open(os.path.join(state, "xvfb.log"), "w")
-    for number in free_display():
-        xvfb = subprocess.Popen(["Xvfb", ":%d" % number, "-screen", "0", screen + "x24",
-                                 "-nolisten", "tcp"], stdin=subprocess.DEVNULL, stdout=log,
-                                stderr=subprocess.STDOUT, start_new_session=True)
-        up = wait_for(lambda: xvfb.poll() is not None or
-                      os.path.exists("/tmp/.X11-unix/X%d" % number), timeout=10)
-        if up and xvfb.poll() is None:
-            break
-        if xvfb.poll() is None:
-            os.kill(xvfb.pid, signal.SIGKILL)
-            xvfb.wait()
-    else:
-        raise RuntimeError("no free display")
-    facts = {"display": ":%d" % number, "xvfb": xvfb.pid, "prefix": os.path.join(state, "prefix"),
+    with open(os.path.join(state, "xvfb.log"), "w") as log:
+        display, xvfb = start_xvfb(screen, log)
+    facts = {"display": display, "xvfb": xvfb.pid, "prefix": os.path.join(state, "prefix"),
              "screen": screen}
     with open(os.path.join(state, "run.json"), "w") as f:
         json.dump(facts, f)
@@ -1035,11 +1049,7 @@ def teardown(state):
     if os.path.exists(facts_file):
         with open(facts_file) as f:
             facts = json.load(f)
-        env = dict(os.environ, WINEPREFIX=facts["prefix"])
-        subprocess.run(["wineserver", "-k"], env=env, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL)
-        subprocess.run(["wineserver", "-w"], env=env, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL, timeout=60)
+        end_prefix(dict(os.environ, WINEPREFIX=facts["prefix"]))
         try:
             os.kill(facts["xvfb"], signal.SIGTERM)
         except ProcessLookupError:
@@ -1056,6 +1066,8 @@ def main():
                  "hostile"):
         parser.add_argument("--" + name)
     parser.add_argument("--manifest", choices=["yes", "no"], default="no")
+    parser.add_argument("--restarts", type=int, default=50, help="restarts the restarts group makes")
+    parser.add_argument("--seed", type=int, default=1, help="chooses the restarts group's actions")
     args = parser.parse_args()
     if args.action == "setup":
         return setup(args.state)

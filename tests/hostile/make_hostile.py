@@ -13,6 +13,10 @@ instruction of each group of bytes.
 import os
 import sys
 
+sys.dont_write_bytecode = True  # keep the source tree clean
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "python"))
+import psid_image  # noqa: E402
+
 IMAGES = []  # (file name, bytes, what it attacks and the expected outcome)
 
 
@@ -20,32 +24,19 @@ def image(name, data, about):
     IMAGES.append((name, bytes(data), about))
 
 
-def header(version=2, offset=None, init=0x1000, play=0x1003, songs=1, start=1,
-           name=b"hostile", author=b"quavette tests", released=b"2026",
-           magic=b"PSID", load_field=0):
-    """A PSID header with big-endian fields: 0x76 bytes for version 1, 0x7C
-    for version 2, whatever data offset it is given."""
-    if offset is None:
-        offset = 0x76 if version == 1 else 0x7C
-    h = bytearray(0x76 if version == 1 else 0x7C)
-    h[0:4] = magic
-    h[4:6] = version.to_bytes(2, "big")
-    h[6:8] = offset.to_bytes(2, "big")
-    h[8:10] = load_field.to_bytes(2, "big")
-    h[10:12] = init.to_bytes(2, "big")
-    h[12:14] = play.to_bytes(2, "big")
-    h[14:16] = songs.to_bytes(2, "big")
-    h[16:18] = start.to_bytes(2, "big")
-    h[0x12:0x16] = (0).to_bytes(4, "big")
-    h[0x16:0x16 + len(name)] = name
-    h[0x36:0x36 + len(author)] = author
-    h[0x56:0x56 + len(released)] = released
-    return h
+# Every image names its corpus unless it says otherwise.
+TEXTS = dict(name=b"hostile", author=b"quavette tests", released=b"2026")
+
+
+def header(**fields):
+    """A PSID header: 0x76 bytes for version 1, 0x7C for version 2, whatever
+    data offset it is given."""
+    return psid_image.header(**dict(TEXTS, **fields))
 
 
 def psid(load, code, **fields):
     """A whole image: header, little-endian load address, tune data."""
-    return header(**fields) + load.to_bytes(2, "little") + bytes(code)
+    return psid_image.image(load, code, **dict(TEXTS, **fields))
 
 
 # A plain tune that makes sound and whose play routine counts frames in
@@ -92,25 +83,25 @@ image("cut_7d_half_load_address.sid", GOOD_TONE[:0x7D],
 V1 = psid(0x1000, [0x60], version=1)                     # $1000 RTS
 image("cut_77_v1_half_load_address.sid", V1[:0x77],
       "version 1 (offset 0x76) cut inside the load address (0x77 bytes); refused")
-beyond = header(offset=0xFF) + bytes(0x100 - 0x7C)
+beyond = header(data_offset=0xFF) + bytes(0x100 - 0x7C)
 image("offset_ff_beyond_image.sid", beyond[:0x100],
       "data offset 0xFF in a 0x100-byte image: load address past the end; refused")
-far = header(offset=0xF0) + bytes(0x80 - 0x7C)
+far = header(data_offset=0xF0) + bytes(0x80 - 0x7C)
 image("offset_f0_far_past_end.sid", far,
       "data offset 0xF0 in a 0x80-byte image; refused")
 
 # ---------------------------------------------------------------- loaded
 # Header and data that are odd but readable: loaded, with these fields.
 
-at_end = bytearray(header(offset=0xFE) + bytes(0x100 - 0x7C))
+at_end = bytearray(header(data_offset=0xFE) + bytes(0x100 - 0x7C))
 at_end[0xFE:0x100] = (0x1000).to_bytes(2, "little")
 image("offset_fe_load_address_at_end.sid", at_end,
       "data offset 0xFE, the load address is the image's last two bytes; "
       "loaded: load $1000, 0 data bytes")
-image("offset_high_byte_set.sid", psid(0x1000, GOOD_TONE[0x7E:], offset=0x017C,
-                                      init=0x1000, play=0x101A),
+image("offset_high_byte_set.sid", psid(0x1000, GOOD_TONE[0x7E:], data_offset=0x017C,
+                                       init=0x1000, play=0x101A),
       "data offset 0x017C: only the low byte 0x7C counts; loads like good_tone.sid")
-inside = bytearray(header(offset=0x00, init=0x2000, play=0x2000))
+inside = bytearray(header(data_offset=0x00, init=0x2000, play=0x2000))
 image("offset_00_inside_header.sid", inside,
       "data offset 0: load address from \"PS\" ($5350), the rest of the header is "
       "the data; loaded: 0x7A bytes at $5350, routines hit BRK")

@@ -72,8 +72,8 @@ Alignment AlignRender(const Frames &capture, size_t from, const Frames &render) 
 }
 
 FollowResult FollowRender(const Frames &capture, const Alignment &at, const Frames &render,
-                          bool allow_silence) {
-  FollowResult r = {0, at.capture_at, 0};
+                          bool allow_silence, bool allow_stale) {
+  FollowResult r = {0, at.capture_at, 0, 0, 0};
   if (!at.found) return r;
   size_t c = at.capture_at;
   size_t e = at.render_at;
@@ -82,6 +82,13 @@ FollowResult FollowRender(const Frames &capture, const Alignment &at, const Fram
     if (capture[c] == render[e]) {
       c++;
       e++;
+      r.since_stale++;
+      in_silence = false;
+    } else if (allow_stale && e >= RingFrames && capture[c] == render[e - RingFrames]) {
+      c++;
+      e++;
+      r.stale++;
+      r.since_stale = 0;
       in_silence = false;
     } else if (allow_silence && capture[c] == 0) {
       if (!in_silence) r.silences++;
@@ -103,11 +110,11 @@ bool AllSilent(const Frames &capture, size_t from, size_t to) {
   return true;
 }
 
-bool WaitUntil(const std::function<bool()> &condition, unsigned timeout_ms) {
+bool WaitUntil(const std::function<bool()> &condition, unsigned timeout_ms, unsigned poll_ms) {
   const DWORD start = GetTickCount();
   while (!condition()) {
     if (GetTickCount() - start > timeout_ms) return false;
-    Sleep(10);
+    Sleep(poll_ms);
   }
   return true;
 }

@@ -38,20 +38,26 @@ struct Alignment {
 Alignment AlignRender(const Frames &capture, size_t from, const Frames &render);
 
 // Compares forward from an alignment. With allow_silence, zero frames that
-// the device put in between are passed over; any other difference ends it.
+// the device put in between are passed over. With allow_stale, a frame
+// equal to the render's one ring earlier (what a segment holds until it is
+// refilled) is counted and taken in step with the render, as the device
+// took it. Any other difference ends it.
 struct FollowResult {
-  size_t matched;      // render frames matched from render_at on
+  size_t matched;      // render frames matched from render_at on, stale ones included
   size_t capture_end;  // capture frame where the comparison ended
   size_t silences;     // runs of device silence passed over
+  size_t stale;        // frames played from the ring before their refill
+  size_t since_stale;  // render frames matched in time after the last stale one
 };
 FollowResult FollowRender(const Frames &capture, const Alignment &at, const Frames &render,
-                          bool allow_silence);
+                          bool allow_silence, bool allow_stale = false);
 
 bool AllSilent(const Frames &capture, size_t from, size_t to);
 
-// Polls until the condition holds; false after timeout_ms. Time-outs are
-// for hangs only: they are far above what any machine needs.
-bool WaitUntil(const std::function<bool()> &condition, unsigned timeout_ms = 60000);
+// Polls every poll_ms until the condition holds; false after timeout_ms.
+// Time-outs are for hangs only: they are far above what any machine needs.
+bool WaitUntil(const std::function<bool()> &condition, unsigned timeout_ms = 60000,
+               unsigned poll_ms = 10);
 ::testing::AssertionResult WaitForCaptureFrames(size_t frames);
 
 #endif

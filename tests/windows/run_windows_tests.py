@@ -17,33 +17,13 @@ import subprocess
 import sys
 import tempfile
 
+sys.dont_write_bytecode = True  # nothing lands in the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "python"))
+from wine_harness import (NO_DEVICE_RC, capture_rc, end_prefix, windows_path,  # noqa: E402
+                          wine_env, write_asoundrc)
+
 CASE_TIMEOUT = 300      # seconds; a hang, never a slow machine
 PREFIX_TIMEOUT = 600
-
-CAPTURE_RC = """pcm.!default {
-  type file
-  slave.pcm "null"
-  file "%s"
-  format "raw"
-}
-"""
-
-NO_DEVICE_RC = """pcm.!default {
-  type plug
-  slave.pcm "quavette_no_such_device"
-}
-"""
-
-
-def windows_path(path):
-    return "Z:" + os.path.abspath(path).replace("/", "\\")
-
-
-def wine_env(prefix, home):
-    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
-    env.update(WINEPREFIX=prefix, HOME=home, WINEDEBUG="-all",
-               WINEDLLOVERRIDES="mscoree,mshtml=")
-    return env
 
 
 def run(cmd, env, timeout, log=None):
@@ -87,8 +67,7 @@ def run_case(case, exe, prefix, data, work):
     home = os.path.join(work, "homes", case.replace("/", "_"))
     os.makedirs(home)
     capture = os.path.join(home, "capture.raw")
-    with open(os.path.join(home, ".asoundrc"), "w") as f:
-        f.write(NO_DEVICE_RC if "WithoutADevice" in case else CAPTURE_RC % capture)
+    write_asoundrc(home, NO_DEVICE_RC if "WithoutADevice" in case else capture_rc(capture))
     env = wine_env(prefix, home)
     env["QUAVETTE_CAPTURE"] = windows_path(capture)
     env["QUAVETTE_TEST_DATA"] = windows_path(data)
@@ -125,10 +104,8 @@ def main():
     prefix = os.path.join(work, "prefix")
     data = os.path.join(work, "data")
     os.makedirs(data)
-    base_home = os.path.join(work, "home")
-    os.makedirs(base_home)
-    with open(os.path.join(base_home, ".asoundrc"), "w") as f:
-        f.write(CAPTURE_RC % os.path.join(base_home, "capture.raw"))
+    base_home = write_asoundrc(os.path.join(work, "home"),
+                               capture_rc(os.path.join(work, "home", "capture.raw")))
     base_env = wine_env(prefix, base_home)
     failed = []
     counts = {"passed": 0, "failed": 0, "skipped": 0}
@@ -167,13 +144,7 @@ def main():
               % (counts["passed"], counts["failed"], counts["skipped"]))
         return 1 if failed or counts["passed"] == 0 else 0
     finally:
-        # Ends every process of this run's prefix, then waits for its server.
-        for command in (["wineserver", "-k"], ["wineserver", "-w"]):
-            try:
-                subprocess.run(command, env=base_env, stdin=subprocess.DEVNULL,
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
-            except subprocess.TimeoutExpired:
-                pass
+        end_prefix(base_env)
         shutil.rmtree(work, ignore_errors=True)
 
 

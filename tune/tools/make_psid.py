@@ -9,22 +9,20 @@ so init is the load address and play the load address + 3.
 Usage: make_psid.py TUNE.prg OUTPUT.sid SONGS NAME AUTHOR COPYRIGHT
 """
 
+import os
 import sys
 
-VERSION = 2
-DATA_OFFSET = 0x7C
-TEXT_FIELD = 32
+sys.dont_write_bytecode = True  # keep the source tree clean
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "python"))
+import psid_image  # noqa: E402
 
 
-def word_be(value):
-    return bytes(((value >> 8) & 0xFF, value & 0xFF))
-
-
-def text_field(text):
-    data = text.encode("ascii")
-    if len(data) >= TEXT_FIELD:
-        sys.exit("make_psid.py: %r does not fit in %d bytes with its zero" % (text, TEXT_FIELD))
-    return data + bytes(TEXT_FIELD - len(data))
+def text(value):
+    # The tune's texts end with a zero, as every reader expects.
+    if len(value.encode("ascii")) >= psid_image.TEXT_FIELD:
+        sys.exit("make_psid.py: %r does not fit in %d bytes with its zero"
+                 % (value, psid_image.TEXT_FIELD))
+    return value
 
 
 def main():
@@ -38,25 +36,14 @@ def main():
     load = prg[0] | (prg[1] << 8)
     if load + len(prg) - 2 > 0x10000:
         sys.exit("make_psid.py: the tune runs past $FFFF")
-    header = bytearray()
-    header += b"PSID"
-    header += word_be(VERSION)
-    header += word_be(DATA_OFFSET)
-    header += word_be(0)            # load address: taken from the data block
-    header += word_be(load)         # init: the driver's first jump
-    header += word_be(load + 3)     # play: its second
-    header += word_be(int(songs))
-    header += word_be(1)            # start song
-    header += bytes(4)              # speed: every song on the 50 Hz frame
-    header += text_field(name)
-    header += text_field(author)
-    header += text_field(copyright_text)
-    header += word_be(0)            # flags
-    header += bytes((0, 0))         # start page, page length
-    header += word_be(0)            # reserved
-    assert len(header) == DATA_OFFSET
+    # Version 2, the load address from the data block (the field stays 0),
+    # init the driver's first jump and play its second, start song 1, every
+    # song on the 50 Hz frame.
+    image = psid_image.image(load, prg[2:], init=load, play=load + 3, songs=int(songs),
+                             name=text(name), author=text(author),
+                             released=text(copyright_text))
     with open(sid_path, "wb") as f:
-        f.write(bytes(header) + prg)
+        f.write(image)
 
 
 if __name__ == "__main__":

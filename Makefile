@@ -5,14 +5,18 @@ WINDOWS := build-win
 SANITIZE := build-asan
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps native windows sanitize test test-native test-windows render demo fuzz clean
+.PHONY: all deps deps-native native windows sanitize test test-native test-windows render demo fuzz clean
 
 all: native
 
+# Everything, or only what the native build needs (make render asks for no more).
 deps:
-	@bash scripts/install-deps.sh
+	@bash scripts/install-deps.sh all
 
-native: deps
+deps-native:
+	@bash scripts/install-deps.sh native
+
+native: deps-native
 	cmake -S . -B $(NATIVE) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(NATIVE) -j $(JOBS)
 

@@ -1,6 +1,15 @@
 #!/usr/bin/env bash
 # Installs, with apt-get, whatever the build and the tests need and this machine lacks.
+#   install-deps.sh native   the native build alone (build/: the library, the tools, their tests)
+#   install-deps.sh [all]    everything: also the sanitizer build, the benchmark, the Windows
+#                            cross build and what runs its tests (Wine, a virtual display)
 set -euo pipefail
+
+part=${1:-all}
+case $part in
+  native|all) ;;
+  *) echo "usage: $0 [native|all]" >&2; exit 2 ;;
+esac
 
 need=()
 have() { command -v "$1" >/dev/null 2>&1; }
@@ -10,17 +19,21 @@ have cmake || need+=(cmake)
 have ninja || need+=(ninja-build)
 have g++ || need+=(g++)
 have python3 || need+=(python3)
-have clang++ || need+=(clang)
-pkg_installed libclang-rt-14-dev || need+=(libclang-rt-14-dev)
-[ -d /usr/src/googletest ] || need+=(googletest)
-[ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
 have 64tass || need+=(64tass)
-have i686-w64-mingw32-g++-posix || need+=(g++-mingw-w64-i686 mingw-w64-tools)
-have nasm || need+=(nasm)
-have Xvfb || need+=(xvfb)
-have import || need+=(imagemagick)
-have xdotool || need+=(xdotool)
-have wine || need+=(wine wine32:i386 wine64)
+[ -d /usr/src/googletest ] || need+=(googletest)
+[ -f /usr/include/openssl/evp.h ] || need+=(libssl-dev)
+
+if [ "$part" = all ]; then
+  have clang++ || need+=(clang)
+  pkg_installed libclang-rt-14-dev || need+=(libclang-rt-14-dev)
+  [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
+  have i686-w64-mingw32-g++-posix || need+=(g++-mingw-w64-i686 mingw-w64-tools)
+  have nasm || need+=(nasm)
+  have Xvfb || need+=(xvfb)
+  have import || need+=(imagemagick)
+  have xdotool || need+=(xdotool)
+  have wine || need+=(wine wine32:i386 wine64)
+fi
 
 if [ ${#need[@]} -eq 0 ]; then
   exit 0
@@ -30,7 +43,7 @@ if [ "$(id -u)" -ne 0 ]; then
   exit 1
 fi
 echo "installing: ${need[*]}"
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
+if [ "$part" = all ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
   dpkg --add-architecture i386
 fi
 export DEBIAN_FRONTEND=noninteractive

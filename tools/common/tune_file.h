@@ -1,0 +1,39 @@
+// Reading a tune file and deciding whether the player can take it: a PSID
+// image with its whole header and data offset. An RSID tune is recognised
+// but refused for playing: it needs a full C64 (interrupts, CIA timers),
+// which this player does not emulate. Every refusal is one line that names
+// the file.
+#ifndef QUAVETTE_TOOLS_COMMON_TUNE_FILE_H
+#define QUAVETTE_TOOLS_COMMON_TUNE_FILE_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "player.h"
+
+struct Tune {
+  std::string name;            // the path as given, for messages
+  std::vector<uint8_t> image;  // the whole file
+  PsidHeader header;
+};
+
+enum class TuneUse {
+  Play,  // a PSID image only
+  Show,  // a PSID or RSID image, for showing its header
+};
+
+// Reads the file and checks it for `use`; false with a message otherwise.
+bool ReadTuneFile(const std::string &path, TuneUse use, Tune &tune, std::string &error);
+
+// The same checks for an image already in memory (the built-in tune).
+bool CheckTuneImage(const std::string &name, std::vector<uint8_t> image, TuneUse use, Tune &tune,
+                    std::string &error);
+
+bool IsRsid(const PsidHeader &header);
+
+// The songs the player can start: the low byte of the header's count, as
+// the loader reads it.
+unsigned PlayableSongs(const PsidHeader &header);
+
+#endif

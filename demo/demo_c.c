@@ -13,21 +13,10 @@
 #include <windows.h>
 #include <commdlg.h>
 
+#include "demo_ids.h"
 #include "quavette.h"
 
 enum {
-  DialogTemplateId = 102,
-  IconId = 101,
-  BuiltInTuneId = 103,
-  ExitButtonId = 1001,
-  InfoTextId = 1002,
-  OpenButtonId = 1003,
-  NextButtonId = 1004,
-  PreviousButtonId = 1005,
-  PauseButtonId = 1006,
-  StopButtonId = 1007,
-  PlayButtonId = 1008,
-  SongNumberId = 1009,
   FileNameChars = 260,
   TuneTextChars = 32,
   /* The longest info text is 261 characters. */

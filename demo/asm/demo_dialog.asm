@@ -4,6 +4,7 @@
 
 %include "win32.inc"
 %include "demo_state.inc"
+%include "demo_ids.inc"
 %include "tune_info.inc"
 
 extern OpenTuneFile
@@ -91,19 +92,19 @@ DemoDialogProc:
 .command:
         ; The whole wParam: only a click (notification 0) on a button matches.
         mov     eax, .wparam
-        cmp     eax, IdExit
+        cmp     eax, ExitButtonId
         je      .close_request
-        cmp     eax, IdOpen
+        cmp     eax, OpenButtonId
         je      .open
-        cmp     eax, IdNext
+        cmp     eax, NextButtonId
         je      .next
-        cmp     eax, IdPrevious
+        cmp     eax, PreviousButtonId
         je      .previous
-        cmp     eax, IdPause
+        cmp     eax, PauseButtonId
         je      .pause
-        cmp     eax, IdStop
+        cmp     eax, StopButtonId
         je      .stop
-        cmp     eax, IdPlay
+        cmp     eax, PlayButtonId
         je      .play
         jmp     .handled
 
@@ -204,7 +205,7 @@ ShowPauseState:
         mov     eax, resume_text
 .show:
         push    eax
-        push    IdPause
+        push    PauseButtonId
         call    SetDialogItemText
         ret
 

@@ -4,6 +4,7 @@
 
 %include "win32.inc"
 %include "demo_state.inc"
+%include "demo_ids.inc"
 
 extern demo_state
 extern DemoDialogProc

@@ -3,6 +3,7 @@
 
 %include "win32.inc"
 %include "demo_state.inc"
+%include "demo_ids.inc"
 %include "tune_info.inc"
 
 extern demo_state
@@ -45,7 +46,7 @@ ShowTuneInfo:
         call    wsprintfA
         add     esp, 12
         push    demo_state + DemoState.text
-        push    IdSong
+        push    SongNumberId
         call    SetDialogItemText
 
         mov     esi, _tune_info + TuneInfo.name
@@ -88,7 +89,7 @@ ShowTuneInfo:
         add     esp, 48
 
         push    demo_state + DemoState.text
-        push    IdInfo
+        push    InfoTextId
         call    SetDialogItemText
 
         add     esp, FrameSize

@@ -13,6 +13,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "demo_ids.h"
+
 enum { LineChars = 1024, TextChars = 4096, PollMs = 20, SendTimeoutMs = 10000 };
 
 static void PutEscaped(const char *text) {
@@ -245,10 +247,10 @@ static void ShowResources(const char *path) {
   }
   EnumResourceTypesA(module, ShowTypes, 0);
 
-  bytes = ResourceBytes(module, (LPCSTR)RT_DIALOG, MAKEINTRESOURCEA(102), &size);
+  bytes = ResourceBytes(module, (LPCSTR)RT_DIALOG, MAKEINTRESOURCEA(DialogTemplateId), &size);
   if (bytes) ShowDialogTemplate(bytes);
 
-  bytes = ResourceBytes(module, (LPCSTR)RT_GROUP_ICON, MAKEINTRESOURCEA(101), &size);
+  bytes = ResourceBytes(module, (LPCSTR)RT_GROUP_ICON, MAKEINTRESOURCEA(IconId), &size);
   if (bytes && size >= 6) {
     WORD count = ((const WORD *)bytes)[2];
     printf("group_icon type=%u count=%u\n", ((const WORD *)bytes)[1], count);
@@ -278,7 +280,7 @@ static void ShowResources(const char *path) {
            (unsigned long)size, (unsigned long)*(const DWORD *)bytes, width, height, planes,
            bit_count);
   }
-  bytes = ResourceBytes(module, (LPCSTR)RT_RCDATA, MAKEINTRESOURCEA(103), &size);
+  bytes = ResourceBytes(module, (LPCSTR)RT_RCDATA, MAKEINTRESOURCEA(BuiltInTuneId), &size);
   if (bytes) {
     printf("rcdata bytes=%lu hex=", (unsigned long)size);
     for (DWORD i = 0; i < size; ++i) printf("%02x", bytes[i]);

@@ -40,23 +40,45 @@ SECOND = 44100 * FRAME
 SEGMENT = 882 * FRAME # one frame block, one segment of the ring
 HEADER = 44           # WAV header of the native renderer
 TAIL = SECOND // 2    # sound still on its way after a stop, pause or song change (Wine buffers 0.3 s)
-UNITS = (333, 87)     # the dialog's client area in dialog units
+DEMO_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir, "demo")
 
-# (identifier, class, text at start or None for "set by the program", x, y, w, h, style, exstyle)
-CONTROLS = [
-    (1001, "BUTTON", "Exit", 278, 11, 33, 11, 0x50010000, 0),
-    (1002, "STATIC", None, 7, 7, 206, 73, 0x50020000, 0x00020000),
-    (1003, "BUTTON", "Open", 240, 11, 33, 11, 0x50010001, 0),
-    (1004, "BUTTON", "Next", 289, 63, 33, 11, 0x50010000, 0),
-    (1005, "BUTTON", "Previous", 226, 63, 33, 11, 0x50010000, 0),
-    (1006, "BUTTON", "Pause", 258, 32, 33, 11, 0x50010000, 0),
-    (1007, "BUTTON", "Stop", 293, 32, 33, 11, 0x50010000, 0),
-    (1008, "BUTTON", "Play", 222, 32, 33, 11, 0x50010000, 0),
-    (1009, "STATIC", None, 265, 63, 19, 10, 0x50020001, 0x00020000),
-    (-1, "BUTTON", "Subsong", 222, 51, 104, 29, 0x50000307, 0),
-]
-TEMPLATE_TEXTS = {1002: "SID Info", 1009: "Song"}
-DIALOG_STYLE = 0x90CA0840
+
+def read_demo_ids():
+    """The dialog's identifiers by name, from the header demo.rc and the programs use."""
+    with open(os.path.join(DEMO_DIR, "demo_ids.h")) as f:
+        return {m.group(1): int(m.group(2))
+                for m in re.finditer(r"^#define\s+(\w+)\s+(\d+)\s*$", f.read(), re.M)}
+
+
+def read_dialog_template(ids):
+    """Box, style and controls of the dialog as demo.rc writes it: the box
+    in dialog units, and per control (identifier, class, text, x, y, w, h,
+    style, exstyle) in template order."""
+    with open(os.path.join(DEMO_DIR, "demo.rc")) as f:
+        text = f.read()
+    def number(word):
+        return ids[word] if word in ids else int(word, 0)
+
+    head = re.search(r"^(\w+) DIALOGEX (\d+), (\d+), (\d+), (\d+)", text, re.M)
+    style = re.search(r"^STYLE (\w+)", text, re.M)
+    controls = []
+    for m in re.finditer(r'^\s*CONTROL "([^"]*)",\s*([\w-]+),\s*"(\w+)",\s*(\w+),'
+                         r"\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+),\s*(\w+)", text, re.M):
+        text_, ident, cls, control_style, x, y, w, h, exstyle = m.groups()
+        controls.append((number(ident), cls, text_) + tuple(number(v) for v in (x, y, w, h))
+                        + (number(control_style), number(exstyle)))
+    if not (head and style and controls):
+        raise SystemExit("demo.rc: the dialog template was not found")
+    return tuple(int(v) for v in head.group(2, 3, 4, 5)), int(style.group(1), 0), controls
+
+
+IDS = read_demo_ids()
+DIALOG_BOX, DIALOG_STYLE, TEMPLATE_CONTROLS = read_dialog_template(IDS)
+UNITS = DIALOG_BOX[2:]  # the dialog's client area in dialog units
+TEMPLATE_TEXTS = {c[0]: c[2] for c in TEMPLATE_CONTROLS}
+# As CONTROLS below, with None for texts the program sets at start.
+SET_BY_PROGRAM = (IDS["InfoTextId"], IDS["SongNumberId"])
+CONTROLS = [(c[0], c[1], None if c[0] in SET_BY_PROGRAM else c[2]) + c[3:] for c in TEMPLATE_CONTROLS]
 # Bits the window manager adds to every dialog and control it creates:
 # WS_CLIPSIBLINGS and DS_3DLOOK on the dialog, WS_EX_WINDOWEDGE and
 # WS_EX_CONTROLPARENT beside them, WS_EX_NOPARENTNOTIFY on each control.
@@ -72,7 +94,9 @@ CONTROL_LINE = re.compile(
     r"text=(.*) extra=(\d+)$")
 TEMPLATE_CLASSES = {"BUTTON": 0x80, "STATIC": 0x82}
 
-EXIT, INFO, OPEN, NEXT, PREVIOUS, PAUSE, STOP, PLAY, SONG = range(1001, 1010)
+EXIT, INFO, OPEN, NEXT, PREVIOUS, PAUSE, STOP, PLAY, SONG = (IDS[name] for name in (
+    "ExitButtonId", "InfoTextId", "OpenButtonId", "NextButtonId", "PreviousButtonId",
+    "PauseButtonId", "StopButtonId", "PlayButtonId", "SongNumberId"))
 VK_ESCAPE, VK_F4, IDCANCEL = 0x1B, 0x73, 2
 FILE_TYPES = 0x470    # the file dialog's list of file types
 
@@ -401,7 +425,7 @@ def group_resources(run, checks):
     lines = probe.block("resources " + windows_path(run.args.exe))
     languages = [parse_fields(line) for line in lines if line.startswith("language")]
     found = sorted((int(l["type"]), int(l["name"])) for l in languages)
-    expected = [(3, 1), (5, 102), (10, 103), (14, 101)]
+    expected = [(3, 1), (5, IDS["DialogTemplateId"]), (10, IDS["BuiltInTuneId"]), (14, IDS["IconId"])]
     if run.args.manifest == "yes":
         expected.append((24, 1))
     checks.equal(found, sorted(expected), "resource types and names (icon, dialog, tune, group icon%s)"
@@ -411,7 +435,8 @@ def group_resources(run, checks):
     dialog = next((l for l in lines if l.startswith("dialog")), "")
     match = DIALOG_LINE.match(dialog)
     checks.equal(match.groups() if match else dialog,
-                 ("1", "ffff", "0", "00000000", "%08x" % DIALOG_STYLE, "10", "0,0,333,87", "", "",
+                 ("1", "ffff", "0", "00000000", "%08x" % DIALOG_STYLE, str(len(TEMPLATE_CONTROLS)),
+                  "%d,%d,%d,%d" % DIALOG_BOX, "", "",
                   run.args.caption, "8,400,0,0", "Arial"),
                  "dialog 102: extended template, style, box, no menu or class, caption, font")
     controls = [l for l in lines if l.startswith("control")]
@@ -423,7 +448,7 @@ def group_resources(run, checks):
         if match and got[5].upper() in (cls, "#%d" % TEMPLATE_CLASSES[cls]):
             got[5] = cls  # the class by name or by its predefined number
         checks.equal(tuple(got), ("0", "%08x" % exstyle, "%08x" % style, "%d,%d,%d,%d" % (x, y, w, h),
-                                  str(ident), cls, TEMPLATE_TEXTS.get(ident, text), "0"),
+                                  str(ident), cls, TEMPLATE_TEXTS[ident], "0"),
                      "template of control %d: help, styles, box, id, class, text, no data" % ident)
 
     entries = [parse_fields(l) for l in lines if l.startswith("icon_entry")]

@@ -39,10 +39,6 @@ std::vector<uint8_t> WavHeader(uint32_t frames) {
   return h;
 }
 
-void AppendSamples(std::vector<uint8_t> &out, const int16_t *samples, uint32_t count) {
-  for (uint32_t i = 0; i < count; i++) Put16(out, (uint16_t)samples[i]);
-}
-
 void AppendStereoSamples(std::vector<uint8_t> &out, const int16_t *samples, uint32_t count) {
   const size_t at = out.size();
   out.resize(at + (size_t)count * 4);

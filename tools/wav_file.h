@@ -9,9 +9,6 @@
 // The 44-byte RIFF header for `frames` stereo frames.
 std::vector<uint8_t> WavHeader(uint32_t frames);
 
-// Appends interleaved samples as little-endian bytes.
-void AppendSamples(std::vector<uint8_t> &out, const int16_t *samples, uint32_t count);
-
 // Appends mono samples as stereo frames (left = right), little-endian.
 void AppendStereoSamples(std::vector<uint8_t> &out, const int16_t *samples, uint32_t count);
 

@@ -46,8 +46,6 @@ static inline uint8_t CpuDecodeMode(uint8_t opcode) {
   return (uint8_t)((ModeTable[opcode >> 1] >> ((opcode & 1) * 4)) & 0x0F);
 }
 
-uint8_t CpuAccessOperand(uint8_t mode, uint8_t value, uint8_t kind);
-
 #ifdef __cplusplus
 }
 #endif

@@ -2,16 +2,20 @@
 """The assembly and the C demo started together: their mutexes differ, so
 both run, both play, and each closes on its own.
 
-    beside_c_test.py --e2e DIR --state DIR --probe PROBE.exe
-                     --asm-exe EXE --c-exe EXE
+    beside_c_test.py --state DIR --probe PROBE.exe --asm-exe EXE --c-exe EXE
 
-DIR is the end-to-end suite's folder, whose driver this test borrows for
-the display, the Wine prefix, the probe and the audio capture; its state
-folder comes from the driver's setup.
+It borrows the suite's driver, run_e2e.py beside it, for the display, the
+Wine prefix, the probe and the audio capture; the state folder comes from
+the driver's setup.
 """
 import argparse
+import os
 import sys
 import types
+
+sys.dont_write_bytecode = True  # nothing lands in the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import run_e2e as e2e  # noqa: E402
 
 ASM = ("Quavette Library Demo (ASM version)", "QUAVETTE_PLAYER_DEMO_ASM")
 C = ("Quavette Library Demo (C version)", "QUAVETTE_PLAYER_DEMO_C")
@@ -19,11 +23,9 @@ C = ("Quavette Library Demo (C version)", "QUAVETTE_PLAYER_DEMO_C")
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    for name in ("e2e", "state", "probe", "asm-exe", "c-exe"):
+    for name in ("state", "probe", "asm-exe", "c-exe"):
         parser.add_argument("--" + name, required=True)
     args = parser.parse_args()
-    sys.path.insert(0, args.e2e)
-    import run_e2e as e2e
 
     run = e2e.Run(args.state, types.SimpleNamespace(probe=args.probe, exe=None))
     checks = e2e.Checks()

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "psid_fixture.h"
+#include "psid_image.h"
 #include "tune_file.h"
 
 namespace {

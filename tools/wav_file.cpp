@@ -18,8 +18,10 @@ void PutTag(std::vector<uint8_t> &out, const char *tag) {
 
 }  // namespace
 
-std::vector<uint8_t> WavHeader(uint32_t frames) {
-  const uint32_t channels = 2, rate = 44100, bits = 16;
+uint32_t WavMaxFrames(uint32_t channels) { return (0xFFFFFFFFu - 36) / (channels * 2); }
+
+std::vector<uint8_t> WavHeader(uint32_t frames, uint32_t channels) {
+  const uint32_t rate = 44100, bits = 16;
   const uint32_t block_align = channels * bits / 8;
   const uint32_t data_bytes = frames * block_align;
   std::vector<uint8_t> h;
@@ -37,6 +39,17 @@ std::vector<uint8_t> WavHeader(uint32_t frames) {
   PutTag(h, "data");
   Put32(h, data_bytes);
   return h;
+}
+
+void AppendMonoSamples(std::vector<uint8_t> &out, const int16_t *samples, uint32_t count) {
+  const size_t at = out.size();
+  out.resize(at + (size_t)count * 2);
+  uint8_t *p = out.data() + at;
+  for (uint32_t i = 0; i < count; i++, p += 2) {
+    const uint16_t v = (uint16_t)samples[i];
+    p[0] = (uint8_t)v;
+    p[1] = (uint8_t)(v >> 8);
+  }
 }
 
 void AppendStereoSamples(std::vector<uint8_t> &out, const int16_t *samples, uint32_t count) {

@@ -1,0 +1,113 @@
+#include "render_output.h"
+
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "header_text.h"
+#include "interrupt.h"
+#include "output_file.h"
+#include "player.h"
+#include "tune_time.h"
+#include "wav_file.h"
+
+namespace {
+
+// Samples rendered and written per step: one second, so the file is
+// written in large pieces and an interrupt is seen within a few
+// milliseconds of rendering.
+const uint32_t kBlockSamples = 44100;
+
+// Starts the job's song and runs it on to the output's first sample, a
+// second at a time so an interrupt is not kept waiting by a long -b.
+bool StartAtBegin(const OutputJob &job, const Tune &tune) {
+  PlayerLoad(tune.image.data(), (uint32_t)tune.image.size());
+  if (job.song >= 0) PlayerStartSong((uint8_t)job.song);
+  while (PlayerPosition() < job.begin) {
+    if (InterruptRequested()) return false;
+    const uint64_t step = job.begin - PlayerPosition() < kBlockSamples ? job.begin : PlayerPosition() + kBlockSamples;
+    PlayerSeek((uint32_t)step);
+  }
+  return true;
+}
+
+std::string SummaryLine(const OutputJob &job, double seconds) {
+  const uint64_t samples = job.end - job.begin;
+  char text[160];
+  std::snprintf(text, sizeof text, ", song %u/%u, %s", job.song_number, job.song_count,
+                FormatTuneTimeExact(samples).c_str());
+  std::string line = HeaderTextUtf8(tune_info.name) + " - " + HeaderTextUtf8(tune_info.author) + text;
+  if (job.begin) line += " from " + FormatTuneTimeExact(job.begin);
+  std::snprintf(text, sizeof text, " rendered in %.2f s", seconds);
+  line += text;
+  if (job.path != "-") line += " -> " + job.path;
+  return line;
+}
+
+// Renders and writes the span; false when a write fails or an interrupt
+// comes.
+bool WriteSamples(const OutputJob &job, const RenderOptions &options, size_t index, OutputFile &out, Report &report) {
+  const uint64_t total = job.end - job.begin;
+  std::vector<int16_t> block(kBlockSamples);
+  std::vector<uint8_t> bytes = WavHeader((uint32_t)total, options.mono ? 1 : 2);
+  bytes.reserve((size_t)kBlockSamples * 4);
+  if (!out.Write(bytes)) return false;
+  for (uint64_t done = 0; done < total;) {
+    if (InterruptRequested()) return false;
+    const uint32_t take = (uint32_t)(total - done < kBlockSamples ? total - done : kBlockSamples);
+    PlayerRender(block.data(), take);
+    ApplyFade(block.data(), take, job.begin + done, job.end, job.fade);
+    bytes.clear();
+    if (options.mono) {
+      AppendMonoSamples(bytes, block.data(), take);
+    } else {
+      AppendStereoSamples(bytes, block.data(), take);
+    }
+    if (!out.Write(bytes)) return false;
+    done += take;
+    report.Progress(index, done, total);
+  }
+  return true;
+}
+
+}  // namespace
+
+void ApplyFade(int16_t *samples, uint32_t count, uint64_t position, uint64_t end, uint64_t fade) {
+  if (fade == 0) return;
+  const uint64_t fade_start = end > fade ? end - fade : 0;
+  for (uint32_t i = 0; i < count; i++) {
+    const uint64_t p = position + i;
+    if (p < fade_start) continue;
+    // (end - p) <= fade < 2^33, so the product stays far inside 64 bits.
+    samples[i] = (int16_t)((int64_t)samples[i] * (int64_t)(end - p) / (int64_t)fade);
+  }
+}
+
+bool RenderOutput(const OutputJob &job, const RenderOptions &options, size_t index, Report &report) {
+  const auto started = std::chrono::steady_clock::now();
+  Tune tune;
+  std::string error;
+  if (!LoadJobTune(job.tune_path, TuneUse::Play, tune, error)) {
+    Refuse(report, error);
+    return false;
+  }
+  if (!StartAtBegin(job, tune)) return false;
+  OutputFile out;
+  if (!out.Open(job.path, error)) {
+    Refuse(report, error);
+    return false;
+  }
+  if (!WriteSamples(job, options, index, out, report)) {
+    out.Abandon();
+    if (!InterruptRequested()) Refuse(report, "cannot write " + (job.path == "-" ? "to standard output" : job.path));
+    return false;
+  }
+  if (!out.Commit(error)) {
+    Refuse(report, error);
+    return false;
+  }
+  report.Progress(index, job.end - job.begin, job.end - job.begin);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  report.Line(SummaryLine(job, seconds));
+  return true;
+}

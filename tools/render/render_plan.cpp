@@ -1,0 +1,209 @@
+#include "render_plan.h"
+
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "file_identity.h"
+#include "tune_time.h"
+#include "wav_file.h"
+
+#ifdef QUAVETTE_HAVE_BUILTIN_TUNE
+extern "C" const unsigned char builtin_tune[];
+extern "C" const unsigned int builtin_tune_size;
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A render without -t and without a known length ends here.
+const uint64_t kDefaultEnd = 180 * kTuneSampleRate;
+// The engine counts a song's samples in 32 bits.
+const uint64_t kMaxSongSample = 0xFFFFFFFFu;
+
+std::string Stem(const std::string &path) {
+  return path.empty() ? "quavette" : fs::path(path).stem().string();
+}
+
+// "-07" for song 7; three digits from 100 songs on, so names sort in order.
+std::string SongSuffix(unsigned song_number, unsigned song_count) {
+  char text[16];
+  std::snprintf(text, sizeof text, "-%0*u", song_count >= 100 ? 3 : 2, song_number);
+  return text;
+}
+
+std::string TargetPath(const RenderOptions &options, const std::string &file_name) {
+  if (!options.output.empty()) return options.output;
+  return options.folder.empty() ? file_name : (fs::path(options.folder) / file_name).string();
+}
+
+// The span of the song an output holds; false with a message.
+bool SongSpan(const RenderOptions &options, const Tune &tune, const SongLengths &db, unsigned song_index,
+              OutputJob &job, std::string &error) {
+  uint64_t end;
+  if (options.has_length) {
+    end = options.begin + options.length;
+  } else {
+    const uint64_t known = db.SongLength(tune.image.data(), tune.image.size(), song_index);
+    end = known ? known : kDefaultEnd;
+    if (options.begin >= end) {
+      error = tune.name + ": -b " + FormatTuneTimeExact(options.begin) + " is not before song " +
+              std::to_string(job.song_number) + "'s end at " + FormatTuneTimeExact(end);
+      return false;
+    }
+  }
+  const uint32_t channels = options.mono ? 1 : 2;
+  if (end > kMaxSongSample || end - options.begin > WavMaxFrames(channels)) {
+    error = tune.name + ": " + FormatTuneTime(end - options.begin) + " from " + FormatTuneTime(options.begin) +
+            " is more than a WAV file holds";
+    return false;
+  }
+  job.begin = options.begin;
+  job.end = end;
+  job.fade = options.fade;
+  return true;
+}
+
+// The outputs of one tune, or its refusal.
+void PlanTune(const RenderOptions &options, const std::string &path, const SongLengths &db, RenderPlan &plan) {
+  Tune tune;
+  std::string error;
+  if (!LoadJobTune(path, TuneUse::Play, tune, error)) {
+    plan.refusals.push_back(error);
+    return;
+  }
+  const unsigned songs = PlayableSongs(tune.header);
+  std::vector<unsigned> numbers;  // 1-based
+  if (options.all_songs) {
+    for (unsigned n = 1; n <= songs; n++) numbers.push_back(n);
+    if (songs == 0) plan.refusals.push_back(tune.name + " has no songs to render");
+  } else if (options.song > songs) {
+    plan.refusals.push_back("song " + std::to_string(options.song) + " is out of range: " + tune.name + " has " +
+                            std::to_string(songs) + " song(s)");
+  } else if (options.song) {
+    numbers.push_back(options.song);
+  }
+  const bool named_by_song = options.all_songs || options.song;
+  if (!named_by_song) numbers.push_back((tune.header.start_song & 0xFF) ? tune.header.start_song & 0xFF : 256);
+  for (unsigned number : numbers) {
+    OutputJob job;
+    job.tune_path = path;
+    job.tune_name = tune.name;
+    job.song = named_by_song ? (int)number - 1 : -1;
+    job.song_number = number;
+    job.song_count = songs;
+    const std::string file_name = Stem(path) + (named_by_song ? SongSuffix(number, songs) : "") + ".wav";
+    job.path = TargetPath(options, file_name);
+    if (!SongSpan(options, tune, db, (number - 1) & 0xFF, job, error)) {
+      plan.refusals.push_back(error);
+      continue;
+    }
+    plan.jobs.push_back(job);
+  }
+}
+
+// Why an output may not be written to its target; empty when it may.
+std::string TargetRefusal(const RenderOptions &options, const std::set<FileIdentity> &tunes, OutputJob &job) {
+  if (job.path == "-") return "";
+  std::error_code ec;
+  const fs::file_status link = fs::symlink_status(job.path, ec);
+  if (fs::is_symlink(link) && fs::exists(job.path, ec)) {
+    // Written where the link leads, so the link goes on naming the file.
+    const fs::path real = fs::canonical(job.path, ec);
+    if (!ec) job.path = real.string();
+  }
+  FileIdentity identity;
+  if (GetFileIdentity(job.path, identity) && tunes.count(identity)) {
+    return job.path + " is the tune file " + job.tune_name + " itself; it is not overwritten";
+  }
+  const fs::file_status status = fs::status(job.path, ec);
+  if (fs::is_directory(status)) return "cannot write " + job.path + ": it is a folder";
+  const fs::perms write = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+  if (fs::is_regular_file(status) && (status.permissions() & write) == fs::perms::none && !options.force) {
+    return job.path + " is read-only; --force replaces it";
+  }
+  return "";
+}
+
+std::set<FileIdentity> TuneIdentities(const RenderOptions &options) {
+  std::set<FileIdentity> identities;
+  for (const std::string &path : options.inputs) {
+    FileIdentity identity;
+    if (GetFileIdentity(path, identity)) identities.insert(identity);
+  }
+  return identities;
+}
+
+bool CheckTargets(const RenderOptions &options, RenderPlan &plan, std::string &error) {
+  const std::set<FileIdentity> tunes = TuneIdentities(options);
+  std::vector<OutputJob> kept;
+  std::map<std::string, std::string> writers;  // target -> the tune first written there
+  for (OutputJob &job : plan.jobs) {
+    const std::string refusal = TargetRefusal(options, tunes, job);
+    if (!refusal.empty()) {
+      plan.refusals.push_back(refusal);
+      continue;
+    }
+    const auto first = writers.emplace(job.path, job.tune_name);
+    if (!first.second && job.path != "-") {
+      error = job.tune_name + " and " + first.first->second + " would both be written to " + job.path +
+              " (use -d, or render them apart)";
+      return false;
+    }
+    kept.push_back(job);
+  }
+  plan.jobs = kept;
+  return true;
+}
+
+}  // namespace
+
+bool LoadSongLengths(const RenderOptions &options, SongLengths &db, std::string &error, std::string &warning) {
+  const std::string path = SongLengthsPath(options.songlengths);
+  if (path.empty()) return true;
+  std::string why;
+  if (db.Load(path, why)) return true;
+  if (!options.songlengths.empty()) {
+    error = why;
+    return false;
+  }
+  warning = why + " (named by HVSC_BASE); songs without -t are 3:00 long";
+  return true;
+}
+
+bool LoadJobTune(const std::string &path, TuneUse use, Tune &tune, std::string &error) {
+  if (!path.empty()) return ReadTuneFile(path, use, tune, error);
+#ifdef QUAVETTE_HAVE_BUILTIN_TUNE
+  return CheckTuneImage("the built-in tune", std::vector<uint8_t>(builtin_tune, builtin_tune + builtin_tune_size),
+                        use, tune, error);
+#else
+  error = "no tune file given (this build has no built-in tune)";
+  return false;
+#endif
+}
+
+bool BuildRenderPlan(const RenderOptions &options, const SongLengths &db, RenderPlan &plan, std::string &error) {
+  if (!options.output.empty() && !options.folder.empty()) {
+    error = "-o and -d exclude each other: -o names the one output's file";
+    return false;
+  }
+  if (options.inputs.empty()) {
+    PlanTune(options, "", db, plan);
+  }
+  for (const std::string &path : options.inputs) PlanTune(options, path, db, plan);
+  if (!options.output.empty() && plan.jobs.size() + plan.refusals.size() > 1) {
+    error = "-o names one output, and this run has " + std::to_string(plan.jobs.size() + plan.refusals.size()) +
+            " (use -d DIR)";
+    return false;
+  }
+  if (!options.folder.empty()) {
+    std::error_code ec;
+    fs::create_directories(options.folder, ec);
+    if (ec || !fs::is_directory(options.folder, ec)) {
+      error = "cannot make the output folder " + options.folder;
+      return false;
+    }
+  }
+  return CheckTargets(options, plan, error);
+}

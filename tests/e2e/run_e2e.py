@@ -933,9 +933,20 @@ def hostile_index(folder):
 
 
 def render_info(run, path):
-    """The info panel's text as the native tool formats it for a file."""
+    """The info panel's text as the native tool formats it for a file.
+
+    The tool's --info begins with the panel, then a blank line and what the
+    panel leaves out. It shows only files that start with "PSID" or "RSID";
+    the loader never reads the magic, so the panel of any other file is
+    that of the same bytes with "PSID" in front."""
+    with open(path, "rb") as f:
+        image = f.read()
+    if image[:4] not in (b"PSID", b"RSID"):
+        path = os.path.join(run.folder("renders"), "info.sid")
+        with open(path, "wb") as f:
+            f.write(b"PSID" + image[4:])
     out = subprocess.run([run.args.render, "--info", path], check=True, capture_output=True).stdout
-    return out.decode("latin-1").rstrip("\n")
+    return out.decode("utf-8").split("\n\n")[0].rstrip("\n")
 
 
 class Answers:

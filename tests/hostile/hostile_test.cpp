@@ -81,6 +81,12 @@ const char *const kRefused[] = {
     "offset_f0_far_past_end.sid",
 };
 
+// The loader takes these, but the renderer refuses them: a file that does
+// not start with "PSID" is not a tune it renders.
+const char *const kRefusedByRenderer[] = {
+    "magic_not_psid.sid",
+};
+
 struct Snapshot {
   TuneInfo info;
   KeptImage kept;
@@ -483,6 +489,13 @@ bool IsRefused(const std::string &name) {
   return false;
 }
 
+bool IsRefusedByRenderer(const std::string &name) {
+  for (const char *r : kRefusedByRenderer) {
+    if (name == r) return true;
+  }
+  return IsRefused(name);
+}
+
 std::vector<std::string> AllImages() {
   std::vector<std::string> names;
   for (const auto &entry : fs::directory_iterator(kHostileDir / "images")) {
@@ -520,7 +533,7 @@ TEST_P(HostileRender, RefusesWithOneLineOrRendersTwoSeconds) {
   std::ifstream out(wav, std::ios::binary);
   const std::vector<uint8_t> bytes(std::istreambuf_iterator<char>(out), {});
 
-  if (IsRefused(name)) {
+  if (IsRefusedByRenderer(name)) {
     EXPECT_EQ(1, run.exit_code);
     EXPECT_EQ(1, Lines(run.error)) << run.error;
     EXPECT_EQ(0u, run.error.rfind("quavette-render: ", 0)) << run.error;

@@ -47,7 +47,7 @@ bool CheckTuneImage(const std::string &name, std::vector<uint8_t> image, TuneUse
     return false;
   }
   if (rsid && use == TuneUse::Play) {
-    error = name + " is an RSID tune: those need a full C64 (interrupts, CIA timers), "
+    error = name + " is an RSID tune: RSID tunes need a full C64 (interrupts, CIA timers), "
                    "which this player does not emulate";
     return false;
   }

@@ -416,6 +416,43 @@ TEST_F(RenderToolTest, SeveralTunesInParallelAreEachWhatTheyAreAlone) {
     }
   }
   EXPECT_NE(Samples(ReadAll(Path("out/sweep-01.wav"))), Samples(ReadAll(Path("out/sweep-02.wav"))));
+  // One after another in one process, each output is the same again.
+  args[5] = "1";
+  args[7] = "in-turn";
+  ASSERT_EQ(Tool(args).status, 0);
+  ASSERT_EQ(WavFiles("in-turn"), names);
+  for (const std::string &name : names) EXPECT_EQ(ReadAll(Path("in-turn/" + name)), ReadAll(Path("out/" + name))) << name;
+}
+
+TEST_F(RenderToolTest, OnATerminalAProgressLineIsDrawnAndClearedBeforeTheSummary) {
+  const std::string sid = Write("tune.sid", SweepTune());
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const std::string terminal = ptsname(master);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int slave = open(terminal.c_str(), O_RDWR);
+    if (slave < 0 || dup2(slave, 2) < 0 || chdir(dir_.c_str()) != 0) _exit(126);
+    execl(QUAVETTE_RENDER_TOOL, QUAVETTE_RENDER_TOOL, "-t", "20", sid.c_str(), (char *)nullptr);
+    _exit(127);
+  }
+  std::string shown;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(master, buffer, sizeof buffer)) > 0) shown.append(buffer, (size_t)n);  // EIO once it has ended
+  close(master);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_EQ(StatusOf(status), 0) << shown;
+  const size_t progress = shown.find("\r\033[K[1/1] tune.sid song 1/1 ");
+  const size_t cleared = shown.rfind("\r\033[K");
+  const size_t summary = shown.find("Fixture - Quavette tests, song 1/1, 0:20 rendered in");
+  ASSERT_NE(progress, std::string::npos) << shown;
+  ASSERT_NE(summary, std::string::npos) << shown;
+  EXPECT_NE(shown.find('%'), std::string::npos) << shown;
+  EXPECT_EQ(cleared + 4, summary) << "the line is cleared right before the summary: " << shown;
 }
 
 TEST_F(RenderToolTest, OutputsGoToTheCurrentFolderOrToDNeverBesideTheTune) {

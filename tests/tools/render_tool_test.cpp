@@ -626,7 +626,9 @@ TEST_F(RenderToolTest, TheTuneItselfIsNeverTheOutputHoweverItIsNamed) {
       {"a symlink to it", {"-o", "link.wav", "same.sid"}},
       {"a hard link to it", {"-o", "hard.wav", "same.sid"}},
       {"the default name", {"hard"}},  // a tune named hard (no suffix) renders to hard.wav
+      {"the partial file", {"-o", "same", "same.partial"}},
   };
+  ASSERT_EQ(link(sid.c_str(), Path("same.partial").c_str()), 0);
   ASSERT_EQ(link(sid.c_str(), Path("hard").c_str()), 0);
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -638,6 +640,7 @@ TEST_F(RenderToolTest, TheTuneItselfIsNeverTheOutputHoweverItIsNamed) {
     EXPECT_EQ(ReadAll(sid), std::string(image.begin(), image.end()));
     EXPECT_TRUE(fs::is_symlink(Path("link.wav")));
     EXPECT_FALSE(Exists(Path("same.sid.partial")) || Exists(Path("hard.wav.partial")));
+    EXPECT_EQ(ReadAll(Path("same.partial")), std::string(image.begin(), image.end()));
   }
 }
 

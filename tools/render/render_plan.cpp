@@ -113,9 +113,13 @@ std::string TargetRefusal(const RenderOptions &options, const std::set<FileIdent
     const fs::path real = fs::canonical(job.path, ec);
     if (!ec) job.path = real.string();
   }
-  FileIdentity identity;
-  if (GetFileIdentity(job.path, identity) && tunes.count(identity)) {
-    return job.path + " is the tune file " + job.tune_name + " itself; it is not overwritten";
+  // The partial file beside the target is removed before it is made, so
+  // it may not be a tune either.
+  for (const std::string &path : {job.path, job.path + ".partial"}) {
+    FileIdentity identity;
+    if (GetFileIdentity(path, identity) && tunes.count(identity)) {
+      return path + " is the tune file " + job.tune_name + " itself; it is not overwritten";
+    }
   }
   const fs::file_status status = fs::status(job.path, ec);
   if (fs::is_directory(status)) return "cannot write " + job.path + ": it is a folder";

@@ -52,7 +52,7 @@ int main(int argc, char **argv) {
   }
   SongLengths db;
   if (!LoadSongLengths(options, db, error, warning)) return Fail(error);
-  if (!warning.empty()) std::fprintf(stderr, "quavette-render: warning: %s\n", warning.c_str());
+  if (!warning.empty()) std::fprintf(stderr, "%s\n", WarningText(warning).c_str());
   if (options.info) return PrintInfo(options, db);
 
   InstallInterruptHandlers();

@@ -510,6 +510,12 @@ TEST_F(RenderToolTest, SongLengthsComeFromTheDatabaseToTheSample) {
     }
     for (const std::string &name : WavFiles()) std::remove(Path(name).c_str());
   }
+  // A database named by HVSC_BASE that is not there only costs the lengths.
+  const ToolRun unlisted = Tool({"-t", "0.1", a}, {{"HVSC_BASE", Path("nowhere")}});
+  EXPECT_EQ(unlisted.status, 0) << unlisted.err;
+  EXPECT_NE(unlisted.err.find("warning: cannot open the song-length database " + Path("nowhere")), std::string::npos)
+      << unlisted.err;
+  EXPECT_EQ(Le32(ReadAll(Path("three.wav")), 40), 4410u * 4);
   const ToolRun info = Tool({"--songlengths", "Songlengths.md5", "--info", a});
   ASSERT_EQ(info.status, 0) << info.err;
   EXPECT_NE(info.out.find(" Song 1 :\tVBI, 0:01.500\n Song 2 :\tVBI, 0:00.250\n Song 3 :\tVBI, 0:02\n"),

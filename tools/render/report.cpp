@@ -26,7 +26,9 @@ std::string BaseName(const std::string &path) {
 
 std::string RefusalText(const std::string &text) { return "quavette-render: " + text; }
 
-void Warn(Report &report, const std::string &text) { report.Line("quavette-render: warning: " + text); }
+std::string WarningText(const std::string &text) { return "quavette-render: warning: " + text; }
+
+void Warn(Report &report, const std::string &text) { report.Line(WarningText(text)); }
 
 void Refuse(Report &report, const std::string &text) { report.Line(RefusalText(text)); }
 
@@ -72,6 +74,9 @@ void TerminalReport::Draw() {
   const unsigned percent = latest.second.second ? (unsigned)(latest.second.first * 100 / latest.second.second) : 100;
   std::string name = BaseName(job.tune_name);
   if (name.size() > 32) name = name.substr(0, 31) + "~";
+  for (char &c : name) {
+    if ((unsigned char)c < 0x20 || c == 0x7F) c = '?';  // a file name must not drive the terminal
+  }
   char line[160];
   const double seconds = SecondsSince(started_);
   std::snprintf(line, sizeof line, "[%zu/%zu] %s song %u/%u %3u%% %s", written_ + failed_ + 1, jobs_.size(),

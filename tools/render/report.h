@@ -26,6 +26,7 @@ class Report {
 void Warn(Report &report, const std::string &text);
 void Refuse(Report &report, const std::string &text);
 std::string RefusalText(const std::string &text);
+std::string WarningText(const std::string &text);
 
 // The report on this process's stderr. The progress line is drawn only
 // when stderr is a terminal, at most ten times a second, and is cleared

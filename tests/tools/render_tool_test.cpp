@@ -618,6 +618,25 @@ TEST_F(RenderToolTest, RefusesBadInputWithOneLineAndNoOutput) {
   }
 }
 
+TEST_F(RenderToolTest, AmongSeveralTunesARefusedOneLeavesTheOthersRenderedAndExitsOne) {
+  Psid rsid;
+  std::memcpy(rsid.magic, "RSID", 4);
+  rsid.data = {0x60};
+  const std::string good = Write("good.sid", SweepTune()), bad = Write("bad.sid", fixture::Build(rsid));
+  WriteText("notes.txt", "not a tune");
+  const ToolRun run = Tool({"-t", "0.1", "-j", "2", good, bad, Path("notes.txt")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(WavFiles(), std::vector<std::string>{"good.wav"});
+  EXPECT_NE(run.err.find("bad.sid is an RSID tune"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("notes.txt is not a PSID tune"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("1 output written, 2 not"), std::string::npos) << run.err;
+  // Its header can still be shown.
+  const ToolRun info = Tool({"--info", bad});
+  EXPECT_EQ(info.status, 0) << info.err;
+  EXPECT_NE(info.out.find(" Format :\tRSID version 2 (needs a full C64: not rendered)\n"), std::string::npos)
+      << info.out;
+}
+
 TEST_F(RenderToolTest, TheTuneItselfIsNeverTheOutputHoweverItIsNamed) {
   const std::vector<uint8_t> image = SweepTune();
   const std::string sid = Write("same.sid", image);

@@ -86,7 +86,9 @@ class RenderToolTest : public ::testing::Test {
   }
   void TearDown() override {
     std::error_code ec;
-    for (const auto &e : fs::recursive_directory_iterator(dir_, ec)) fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    for (const auto &e : fs::recursive_directory_iterator(dir_, ec)) {
+      fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    }
     fs::remove_all(dir_, ec);
   }
 
@@ -421,7 +423,9 @@ TEST_F(RenderToolTest, SeveralTunesInParallelAreEachWhatTheyAreAlone) {
   args[7] = "in-turn";
   ASSERT_EQ(Tool(args).status, 0);
   ASSERT_EQ(WavFiles("in-turn"), names);
-  for (const std::string &name : names) EXPECT_EQ(ReadAll(Path("in-turn/" + name)), ReadAll(Path("out/" + name))) << name;
+  for (const std::string &name : names) {
+    EXPECT_EQ(ReadAll(Path("in-turn/" + name)), ReadAll(Path("out/" + name))) << name;
+  }
 }
 
 TEST_F(RenderToolTest, OnATerminalAProgressLineIsDrawnAndClearedBeforeTheSummary) {

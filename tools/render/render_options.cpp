@@ -59,8 +59,16 @@ bool TimeValue(const std::string &name, const std::string &value, uint64_t &samp
 
 const std::vector<Option> &Options() {
   static const std::vector<Option> options = {
-      {"-o", nullptr, true, [](RenderOptions &o, const std::string &v, std::string &) { o.output = v; return true; }},
-      {"-d", nullptr, true, [](RenderOptions &o, const std::string &v, std::string &) { o.folder = v; return true; }},
+      {"-o", nullptr, true,
+       [](RenderOptions &o, const std::string &v, std::string &) {
+         o.output = v;
+         return true;
+       }},
+      {"-d", nullptr, true,
+       [](RenderOptions &o, const std::string &v, std::string &) {
+         o.folder = v;
+         return true;
+       }},
       {"-s", nullptr, true,
        [](RenderOptions &o, const std::string &v, std::string &e) {
          o.all_songs = v == "all";
@@ -73,11 +81,15 @@ const std::vector<Option> &Options() {
          o.has_length = true;
          return TimeValue("-t", v, o.length, e);
        }},
-      {"-b", nullptr, true, [](RenderOptions &o, const std::string &v, std::string &e) { return TimeValue("-b", v, o.begin, e); }},
+      {"-b", nullptr, true,
+       [](RenderOptions &o, const std::string &v, std::string &e) { return TimeValue("-b", v, o.begin, e); }},
       {"--fade", nullptr, true,
        [](RenderOptions &o, const std::string &v, std::string &e) { return TimeValue("--fade", v, o.fade, e); }},
       {"--songlengths", nullptr, true,
-       [](RenderOptions &o, const std::string &v, std::string &) { o.songlengths = v; return true; }},
+       [](RenderOptions &o, const std::string &v, std::string &) {
+         o.songlengths = v;
+         return true;
+       }},
       {"-j", nullptr, true,
        [](RenderOptions &o, const std::string &v, std::string &e) {
          if (ParseCount(v, 1, 1024, o.jobs)) return true;

@@ -70,7 +70,8 @@ std::string TuneInfoText(const Tune &tune, const SongLengths &db) {
   // What the loader places: the bytes after the load address, cut at $FFFF
   // (data_size alone is modulo 64 KiB).
   const uint32_t data_start = (h.data_offset & 0xFF) + 2;
-  const uint32_t placed = std::min<uint32_t>((uint32_t)tune.image.size() - data_start, 0x10000u - tune_info.load_address);
+  const uint32_t placed =
+      std::min<uint32_t>((uint32_t)tune.image.size() - data_start, 0x10000u - tune_info.load_address);
   if (placed) {
     std::snprintf(text, sizeof text, " Data range :\t$%04X-$%04X\n", tune_info.load_address,
                   (unsigned)(tune_info.load_address + placed - 1));

@@ -65,6 +65,26 @@ bool SongSpan(const RenderOptions &options, const Tune &tune, const SongLengths 
   return true;
 }
 
+// The songs (1-based) a tune is rendered with; an empty list after a
+// refusal. Without -s, the default song: 256 for a start song of 0, which
+// the loader starts as index 255.
+std::vector<unsigned> SongNumbers(const RenderOptions &options, const Tune &tune, RenderPlan &plan) {
+  const unsigned songs = PlayableSongs(tune.header);
+  std::vector<unsigned> numbers;
+  if (options.all_songs) {
+    for (unsigned n = 1; n <= songs; n++) numbers.push_back(n);
+    if (songs == 0) plan.refusals.push_back(tune.name + " has no songs to render");
+  } else if (options.song > songs) {
+    plan.refusals.push_back("song " + std::to_string(options.song) + " is out of range: " + tune.name + " has " +
+                            std::to_string(songs) + " song(s)");
+  } else if (options.song) {
+    numbers.push_back(options.song);
+  } else {
+    numbers.push_back((tune.header.start_song & 0xFF) ? tune.header.start_song & 0xFF : 256);
+  }
+  return numbers;
+}
+
 // The outputs of one tune, or its refusal.
 void PlanTune(const RenderOptions &options, const std::string &path, const SongLengths &db, RenderPlan &plan) {
   Tune tune;
@@ -74,18 +94,8 @@ void PlanTune(const RenderOptions &options, const std::string &path, const SongL
     return;
   }
   const unsigned songs = PlayableSongs(tune.header);
-  std::vector<unsigned> numbers;  // 1-based
-  if (options.all_songs) {
-    for (unsigned n = 1; n <= songs; n++) numbers.push_back(n);
-    if (songs == 0) plan.refusals.push_back(tune.name + " has no songs to render");
-  } else if (options.song > songs) {
-    plan.refusals.push_back("song " + std::to_string(options.song) + " is out of range: " + tune.name + " has " +
-                            std::to_string(songs) + " song(s)");
-  } else if (options.song) {
-    numbers.push_back(options.song);
-  }
   const bool named_by_song = options.all_songs || options.song;
-  if (!named_by_song) numbers.push_back((tune.header.start_song & 0xFF) ? tune.header.start_song & 0xFF : 256);
+  const std::vector<unsigned> numbers = SongNumbers(options, tune, plan);
   for (unsigned number : numbers) {
     OutputJob job;
     job.tune_path = path;

@@ -51,7 +51,7 @@ int main(int argc, char **argv) {
     case OptionsOutcome::Run: break;
   }
   SongLengths db;
-  if (!LoadSongLengths(options, db, error, warning)) return Fail(error);
+  if (!LoadToolSongLengths(options.songlengths, db, error, warning)) return Fail(error);
   if (!warning.empty()) std::fprintf(stderr, "%s\n", WarningText(warning).c_str());
   if (options.info) return PrintInfo(options, db);
 

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -108,6 +109,33 @@ TEST(SongLengths, PathIsTheGivenFileElseTheCollectionsOwn) {
   unsetenv("HVSC_BASE");
   EXPECT_EQ(SongLengthsPath(""), "");
   if (saved) setenv("HVSC_BASE", keep.c_str(), 1);
+}
+
+TEST(SongLengths, ToolsFailOnAGivenFileButOnlyWarnOnTheCollectionsOwn) {
+  const std::string base = ::testing::TempDir() + "/quavette-hvsc-test";
+  const char *saved = std::getenv("HVSC_BASE");
+  const std::string keep = saved ? saved : "";
+  setenv("HVSC_BASE", base.c_str(), 1);
+  SongLengths db;
+  std::string error, warning;
+  EXPECT_FALSE(LoadToolSongLengths(base + "/given.md5", db, error, warning));
+  EXPECT_NE(error.find("given.md5"), std::string::npos) << error;
+  error.clear();
+  EXPECT_TRUE(LoadToolSongLengths("", db, error, warning));
+  EXPECT_TRUE(error.empty());
+  EXPECT_NE(warning.find(base + "/DOCUMENTS/Songlengths.md5"), std::string::npos) << warning;
+  std::filesystem::create_directories(base + "/DOCUMENTS");
+  std::ofstream(base + "/DOCUMENTS/Songlengths.md5") << kKeyA << "=0:09\n";
+  warning.clear();
+  ASSERT_TRUE(LoadToolSongLengths("", db, error, warning));
+  EXPECT_TRUE(warning.empty()) << warning;
+  EXPECT_EQ(*db.Find(kKeyA), std::vector<uint64_t>{9 * 44100});
+  std::filesystem::remove_all(base);
+  if (saved) {
+    setenv("HVSC_BASE", keep.c_str(), 1);
+  } else {
+    unsetenv("HVSC_BASE");
+  }
 }
 
 }  // namespace

@@ -124,3 +124,16 @@ std::string SongLengthsPath(const std::string &given) {
   if (path.back() != '/') path += '/';
   return path + "DOCUMENTS/Songlengths.md5";
 }
+
+bool LoadToolSongLengths(const std::string &given, SongLengths &db, std::string &error, std::string &warning) {
+  const std::string path = SongLengthsPath(given);
+  if (path.empty()) return true;
+  std::string why;
+  if (db.Load(path, why)) return true;
+  if (!given.empty()) {
+    error = why;
+    return false;
+  }
+  warning = why + " (named by HVSC_BASE); going on without song lengths";
+  return true;
+}

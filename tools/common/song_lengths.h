@@ -41,4 +41,9 @@ class SongLengths {
 // $HVSC_BASE/DOCUMENTS/Songlengths.md5 when HVSC_BASE is set, else "".
 std::string SongLengthsPath(const std::string &given);
 
+// The database a tool uses: the file `given` (false with a message when it
+// cannot be read), else the collection's own under HVSC_BASE (a `warning`
+// when it cannot be read, and no lengths), else none.
+bool LoadToolSongLengths(const std::string &given, SongLengths &db, std::string &error, std::string &warning);
+
 #endif

@@ -173,19 +173,6 @@ bool CheckTargets(const RenderOptions &options, RenderPlan &plan, std::string &e
 
 }  // namespace
 
-bool LoadSongLengths(const RenderOptions &options, SongLengths &db, std::string &error, std::string &warning) {
-  const std::string path = SongLengthsPath(options.songlengths);
-  if (path.empty()) return true;
-  std::string why;
-  if (db.Load(path, why)) return true;
-  if (!options.songlengths.empty()) {
-    error = why;
-    return false;
-  }
-  warning = why + " (named by HVSC_BASE); songs without -t are 3:00 long";
-  return true;
-}
-
 bool LoadJobTune(const std::string &path, TuneUse use, Tune &tune, std::string &error) {
   if (!path.empty()) return ReadTuneFile(path, use, tune, error);
 #ifdef QUAVETTE_HAVE_BUILTIN_TUNE

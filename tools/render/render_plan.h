@@ -28,12 +28,6 @@ struct RenderPlan {
   std::vector<std::string> refusals;  // one line each, for outputs not rendered
 };
 
-// The song-length database the options ask for, loaded; false with a
-// message when a database named by --songlengths cannot be read. One found
-// through HVSC_BASE that cannot be read gives a warning and no lengths.
-bool LoadSongLengths(const RenderOptions &options, SongLengths &db, std::string &error,
-                     std::string &warning);
-
 // The tune to render: the file, or the built-in tune for an empty path.
 bool LoadJobTune(const std::string &path, TuneUse use, Tune &tune, std::string &error);
 

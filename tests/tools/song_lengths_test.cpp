@@ -8,7 +8,9 @@
 #include <fstream>
 #include <string>
 
+
 #include "md5_digest.h"
+#include "scratch_path.h"
 #include "song_lengths.h"
 
 namespace {
@@ -83,7 +85,7 @@ TEST(SongLengths, SongLengthLooksUpTheImagesMd5AndTheSong) {
 }
 
 TEST(SongLengths, LoadReadsAFileAndNamesOneItCannotRead) {
-  const std::string path = ::testing::TempDir() + "/quavette-songlengths-test.md5";
+  const std::string path = ScratchPath("songlengths.md5");
   std::ofstream(path) << "[Database]\n" << kKeyA << "=0:03\n";
   SongLengths db;
   std::string error;
@@ -112,7 +114,7 @@ TEST(SongLengths, PathIsTheGivenFileElseTheCollectionsOwn) {
 }
 
 TEST(SongLengths, ToolsFailOnAGivenFileButOnlyWarnOnTheCollectionsOwn) {
-  const std::string base = ::testing::TempDir() + "/quavette-hvsc-test";
+  const std::string base = ScratchPath("hvsc");
   const char *saved = std::getenv("HVSC_BASE");
   const std::string keep = saved ? saved : "";
   setenv("HVSC_BASE", base.c_str(), 1);

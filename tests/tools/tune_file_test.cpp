@@ -3,17 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "psid_image.h"
+#include "scratch_path.h"
 #include "tune_file.h"
 
 namespace {
 
 std::string WriteFile(const std::string &name, const std::vector<uint8_t> &bytes) {
-  const std::string path = ::testing::TempDir() + "/" + name;
+  const std::string path = ScratchPath(name);
   std::ofstream(path, std::ios::binary).write((const char *)bytes.data(), (std::streamsize)bytes.size());
   return path;
 }
@@ -87,7 +89,7 @@ TEST(TuneFile, EverythingElseIsRefusedInOneLineNamingTheFile) {
   }
   Tune tune;
   std::string error;
-  const std::string missing = ::testing::TempDir() + "/quavette-no-such-tune.sid";
+  const std::string missing = ScratchPath("no-such-tune.sid");
   EXPECT_FALSE(ReadTuneFile(missing, TuneUse::Play, tune, error));
   EXPECT_NE(error.find(missing), std::string::npos) << error;
   EXPECT_FALSE(ReadTuneFile(::testing::TempDir(), TuneUse::Play, tune, error)) << "a folder";

@@ -8,7 +8,6 @@
 #include <fstream>
 #include <string>
 
-
 #include "md5_digest.h"
 #include "scratch_path.h"
 #include "song_lengths.h"

@@ -481,11 +481,12 @@ TEST_F(RenderToolTest, OutputsGoToTheCurrentFolderOrToDNeverBesideTheTune) {
 }
 
 TEST_F(RenderToolTest, SongLengthsComeFromTheDatabaseToTheSample) {
-  const std::vector<uint8_t> three = VolumeIsSongTune(3, 1), sweep = SweepTune();
-  const std::string a = Write("three.sid", three), b = Write("sweep.sid", sweep);
+  const std::vector<uint8_t> three = VolumeIsSongTune(3, 1), sweep = SweepTune(), zero = VolumeIsSongTune(2, 0);
+  const std::string a = Write("three.sid", three), b = Write("sweep.sid", sweep), z = Write("zero.sid", zero);
   const std::string db = "[Database]\n; /made/up/three.sid\n" + Md5Of(three) +
                          "=0:01.5 0:00.250(G) 0:02\nnot a line at all\n" + Md5Of(sweep) +
-                         "=0:00.01\n; an entry with a bad time is skipped whole\n" + Md5Of(sweep) + "=x\n";
+                         "=0:00.01\n; an entry with a bad time is skipped whole\n" + Md5Of(sweep) + "=x\n" +
+                         Md5Of(zero) + "=0:00.5 0:01\n";
   WriteText("Songlengths.md5", db);
   WriteText("hvsc/DOCUMENTS/Songlengths.md5", db);
   struct Case {
@@ -499,6 +500,7 @@ TEST_F(RenderToolTest, SongLengthsComeFromTheDatabaseToTheSample) {
       {"HVSC_BASE", {"-s", "2", a}, {{"HVSC_BASE", Path("hvsc")}}, {{"three-02.wav", 11025}}},
       {"-t wins", {"--songlengths", "Songlengths.md5", "-t", "0.1", a}, {}, {{"three.wav", 4410}}},
       {"-b within", {"--songlengths", "Songlengths.md5", "-b", "1", a}, {}, {{"three.wav", 22050}}},
+      {"start song 0 is song 1", {"--songlengths", "Songlengths.md5", z}, {}, {{"zero.wav", 22050}}},
       {"not listed", {"--songlengths", "Songlengths.md5", "-b", "2:59.99", "-m", Write("x.sid", SweepTune(2))},
        {}, {{"x.wav", 441}}},
   };

@@ -66,8 +66,9 @@ bool SongSpan(const RenderOptions &options, const Tune &tune, const SongLengths 
 }
 
 // The songs (1-based) a tune is rendered with; an empty list after a
-// refusal. Without -s, the default song: 256 for a start song of 0, which
-// the loader starts as index 255.
+// refusal. Without -s, the default song; a start song of 0 (which real
+// files have) is shown, and looked up in the database, as song 1, while
+// the engine starts it as loading does.
 std::vector<unsigned> SongNumbers(const RenderOptions &options, const Tune &tune, RenderPlan &plan) {
   const unsigned songs = PlayableSongs(tune.header);
   std::vector<unsigned> numbers;
@@ -80,7 +81,7 @@ std::vector<unsigned> SongNumbers(const RenderOptions &options, const Tune &tune
   } else if (options.song) {
     numbers.push_back(options.song);
   } else {
-    numbers.push_back((tune.header.start_song & 0xFF) ? tune.header.start_song & 0xFF : 256);
+    numbers.push_back((tune.header.start_song & 0xFF) ? tune.header.start_song & 0xFF : 1);
   }
   return numbers;
 }
@@ -105,7 +106,7 @@ void PlanTune(const RenderOptions &options, const std::string &path, const SongL
     job.song_count = songs;
     const std::string file_name = Stem(path) + (named_by_song ? SongSuffix(number, songs) : "") + ".wav";
     job.path = TargetPath(options, file_name);
-    if (!SongSpan(options, tune, db, (number - 1) & 0xFF, job, error)) {
+    if (!SongSpan(options, tune, db, number - 1, job, error)) {
       plan.refusals.push_back(error);
       continue;
     }

@@ -636,6 +636,15 @@ TEST_F(RenderToolTest, AmongSeveralTunesARefusedOneLeavesTheOthersRenderedAndExi
   EXPECT_NE(run.err.find("bad.sid is an RSID tune"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("notes.txt is not a PSID tune"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("1 output written, 2 not"), std::string::npos) << run.err;
+  // Two tunes of one name in different folders: the first is written, the
+  // second refused.
+  const std::string twin = Write("elsewhere/good.sid", VolumeIsSongTune(1, 1));
+  const ToolRun twins = Tool({"-t", "0.1", "-d", "twins", good, twin});
+  EXPECT_EQ(twins.status, 1);
+  EXPECT_NE(twins.err.find(twin + " is not rendered: " + good + " is already written to twins/good.wav"),
+            std::string::npos)
+      << twins.err;
+  EXPECT_TRUE(Samples(ReadAll(Path("twins/good.wav"))) == Render({"-t", "0.1"}, good));
   // Its header can still be shown.
   const ToolRun info = Tool({"--info", bad});
   EXPECT_EQ(info.status, 0) << info.err;

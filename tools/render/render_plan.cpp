@@ -150,7 +150,7 @@ std::set<FileIdentity> TuneIdentities(const RenderOptions &options) {
   return identities;
 }
 
-bool CheckTargets(const RenderOptions &options, RenderPlan &plan, std::string &error) {
+void CheckTargets(const RenderOptions &options, RenderPlan &plan) {
   const std::set<FileIdentity> tunes = TuneIdentities(options);
   std::vector<OutputJob> kept;
   std::map<std::string, std::string> writers;  // target -> the tune first written there
@@ -160,16 +160,18 @@ bool CheckTargets(const RenderOptions &options, RenderPlan &plan, std::string &e
       plan.refusals.push_back(refusal);
       continue;
     }
+    // Tunes of the same name in different folders meet in one output
+    // folder: the first is rendered, the others are refused, never
+    // written over it.
     const auto first = writers.emplace(job.path, job.tune_name);
     if (!first.second && job.path != "-") {
-      error = job.tune_name + " and " + first.first->second + " would both be written to " + job.path +
-              " (use -d, or render them apart)";
-      return false;
+      plan.refusals.push_back(job.tune_name + " is not rendered: " + first.first->second + " is already written to " +
+                              job.path + " (render it with a -d of its own)");
+      continue;
     }
     kept.push_back(job);
   }
   plan.jobs = kept;
-  return true;
 }
 
 }  // namespace
@@ -207,5 +209,6 @@ bool BuildRenderPlan(const RenderOptions &options, const SongLengths &db, Render
       return false;
     }
   }
-  return CheckTargets(options, plan, error);
+  CheckTargets(options, plan);
+  return true;
 }

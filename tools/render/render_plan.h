@@ -32,8 +32,9 @@ struct RenderPlan {
 bool LoadJobTune(const std::string &path, TuneUse use, Tune &tune, std::string &error);
 
 // False with a message when the run as a whole cannot go ahead (-o with
-// several outputs, two outputs with one target, a folder that cannot be
-// made); an output refused on its own is listed in `refusals`.
+// several outputs, -o with -d, a folder that cannot be made); an output
+// refused on its own (its tune, its span or its target) is listed in
+// `refusals`.
 bool BuildRenderPlan(const RenderOptions &options, const SongLengths &db, RenderPlan &plan,
                      std::string &error);
 

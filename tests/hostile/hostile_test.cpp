@@ -224,6 +224,10 @@ TEST(HostileLoaded, NoDataAndDataInsideTheHeaderMeetBrkAndStaySilent) {
   for (const char *name : {"no_data.sid", "offset_00_inside_header.sid",
                            "offset_fe_load_address_at_end.sid"}) {
     SCOPED_TRACE(name);
+    // An open resets with the previous tune's data in place; without one,
+    // memory holds nothing but what these images place.
+    if (kept_image.data) KeptBlockRelease(kept_image.data);
+    kept_image = KeptImage{nullptr, 0, 0};
     ASSERT_TRUE(OpenFile(name));
     EXPECT_EQ(0x0000, machine_state.pc);  // BRK on zero memory
     const std::vector<int16_t> samples = Render(RingSegments);

@@ -115,8 +115,7 @@ DWORD WINAPI AudioThreadMain(LPVOID parameter) {
     const uint8_t looked =
         waveOutGetPosition(p.wave_out, &p.position, sizeof p.position) == MMSYSERR_NOERROR &&
         p.position.wType == TIME_BYTES;
-    if (looked) PositionUpdate(&render_guard.track, p.position.u.cb);
-    const uint8_t behind = looked && PositionTakeRefill(&render_guard.track);
+    const uint8_t behind = PositionLook(&render_guard.track, looked, p.position.u.cb);
     if (behind) RenderFrameBlock();
     LeaveCriticalSection(&render_guard.lock);
     if (!behind) Sleep(PollMilliseconds);

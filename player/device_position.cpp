@@ -36,6 +36,14 @@ uint8_t PositionTakeRefill(PositionTrack *track) {
   return 1;
 }
 
+uint8_t PositionLook(PositionTrack *track, uint8_t answered, uint32_t byte_count) {
+  // A failed look tells nothing, not even that nothing was taken: what the
+  // device took meanwhile is owed at the next look that answers.
+  if (!answered) return 0;
+  PositionUpdate(track, byte_count);
+  return PositionTakeRefill(track);
+}
+
 uint32_t PositionMilliseconds(const PositionTrack *track) {
   // 20 ms a segment; a byte is 1000 / 176400 ms.
   return track->taken_segments * 20 + track->partial_bytes * 5 / 882;

@@ -123,6 +123,10 @@ void PositionRestart(PositionTrack *track);
 void PositionUpdate(PositionTrack *track, uint32_t byte_count);
 /* 1 when a taken segment still waits for its refill; it is counted as refilled. */
 uint8_t PositionTakeRefill(PositionTrack *track);
+/* One pass of the audio thread: the device's answer to a look at its
+   position (answered: the look succeeded, in bytes), then 1 when a block
+   is to be rendered now. A failed look renders nothing. */
+uint8_t PositionLook(PositionTrack *track, uint8_t answered, uint32_t byte_count);
 /* Milliseconds of output the device has taken since the reset. */
 uint32_t PositionMilliseconds(const PositionTrack *track);
 

@@ -13,7 +13,8 @@ constexpr uint32_t kSegment = SegmentBytes;
 
 struct Look {
   uint32_t byte_count;     // what the device reports
-  uint32_t owed;           // refills owed after the look
+  uint32_t owed;           // blocks rendered before the thread sleeps again
+  bool answered = true;    // false: the look failed, or did not answer in bytes
 };
 
 struct Case {
@@ -22,9 +23,10 @@ struct Case {
   std::vector<Look> looks;
 };
 
-uint32_t Drain(PositionTrack &t) {
+// The audio thread's passes: it looks and renders until a look owes nothing.
+uint32_t Passes(PositionTrack &t, const Look &look) {
   uint32_t n = 0;
-  while (PositionTakeRefill(&t)) n++;
+  while (PositionLook(&t, look.answered, look.byte_count)) n++;
   return n;
 }
 
@@ -42,6 +44,10 @@ TEST(DevicePosition, OwesOneRefillPerWholeSegmentTaken) {
                                                    {near_wrap + 5 * kSegment + 7, 2}}},
       {"a step back owes nothing", 0, {{5 * kSegment, 5}, {3 * kSegment, 0}, {4 * kSegment, 1}}},
       {"a repeated count owes nothing", 0, {{2 * kSegment, 2}, {2 * kSegment, 0}}},
+      // Whatever a failed look carries is not a count: an old one from
+      // before a stop, or garbage.
+      {"failed looks render nothing, the next good one owes all", 0,
+       {{kSegment, 1}, {0, 0, false}, {0xDEADBEEF, 0, false}, {4 * kSegment, 3}}},
   };
   for (const Case &c : cases) {
     PositionTrack t;
@@ -49,21 +55,9 @@ TEST(DevicePosition, OwesOneRefillPerWholeSegmentTaken) {
     t.last_bytes = c.start;
     uint32_t step = 0;
     for (const Look &look : c.looks) {
-      PositionUpdate(&t, look.byte_count);
-      EXPECT_EQ(Drain(t), look.owed) << c.name << ", look " << step++;
+      EXPECT_EQ(Passes(t, look), look.owed) << c.name << ", look " << step++;
     }
   }
-}
-
-TEST(DevicePosition, AFailedLookLeavesTheDebtForTheNextOne) {
-  // The thread takes refills only after a look that answered; what the
-  // device took meanwhile is owed at the next good look.
-  PositionTrack t;
-  PositionRestart(&t);
-  PositionUpdate(&t, kSegment);
-  EXPECT_EQ(Drain(t), 1u);
-  PositionUpdate(&t, 4 * kSegment);  // three polls failed before this one
-  EXPECT_EQ(Drain(t), 3u);
 }
 
 TEST(DevicePosition, HeardTimeInMilliseconds) {

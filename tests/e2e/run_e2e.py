@@ -38,6 +38,7 @@ WAIT = 30.0           # for things that must happen; only a hang reaches it
 FRAME = 4             # bytes per stereo 16-bit frame
 SECOND = 44100 * FRAME
 SEGMENT = 882 * FRAME # one frame block, one segment of the ring
+RING = 16 * SEGMENT   # the player's output ring
 HEADER = 44           # WAV header of the native renderer
 TAIL = SECOND // 2    # sound still on its way after a stop, pause or song change (Wine buffers 0.3 s)
 DEMO_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir, "demo")
@@ -346,8 +347,23 @@ def sound_from(expected, captured, start, length):
         return True, ""
     differ = next((i for i in range(0, min(len(got), len(want)), FRAME)
                    if got[i:i + FRAME] != want[i:i + FRAME]), min(len(got), len(want)))
-    return False, "captured %d bytes; first difference %d bytes (%.3f s) into the sound" % (
-        len(got), differ, differ / SECOND)
+    return False, "captured %d bytes; first difference %d bytes (%.3f s) into the sound: %s" % (
+        len(got), differ, differ / SECOND, what_differs(expected[head:], got, differ))
+
+
+def what_differs(expected, got, at):
+    """What the capture holds where it leaves the expected sound at byte at."""
+    piece = got[at:at + SEGMENT // 2]
+    if not piece:
+        return "the capture ends there"
+    if not piece.strip(b"\0"):
+        return "silence"
+    if at >= RING and piece == expected[at - RING:at - RING + len(piece)]:
+        return "the sound of one ring earlier: a segment played before its refill"
+    found = expected.find(piece)
+    if found >= 0 and found % FRAME == 0:
+        return "the sound %+.3f s away" % ((found - at) / SECOND)
+    return "sound that is not in the render"
 
 
 def occurrences(needle, haystack):

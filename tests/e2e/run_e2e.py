@@ -348,22 +348,42 @@ def sound_from(expected, captured, start, length):
     differ = next((i for i in range(0, min(len(got), len(want)), FRAME)
                    if got[i:i + FRAME] != want[i:i + FRAME]), min(len(got), len(want)))
     return False, "captured %d bytes; first difference %d bytes (%.3f s) into the sound: %s" % (
-        len(got), differ, differ / SECOND, what_differs(expected[head:], got, differ))
+        len(got), differ, differ / SECOND, what_differs(expected[head:], differ, got, differ))
 
 
-def what_differs(expected, got, at):
-    """What the capture holds where it leaves the expected sound at byte at."""
-    piece = got[at:at + SEGMENT // 2]
+def what_differs(expected, e, captured, c, others=None):
+    """What the capture holds at byte c where it leaves the expected sound at
+    byte e (both from their first sound on); others: {name: sound} to look in."""
+    piece = captured[c:c + SEGMENT // 2]
     if not piece:
         return "the capture ends there"
     if not piece.strip(b"\0"):
         return "silence"
-    if at >= RING and piece == expected[at - RING:at - RING + len(piece)]:
+    if e >= RING and piece == expected[e - RING:e - RING + len(piece)]:
         return "the sound of one ring earlier: a segment played before its refill"
-    found = expected.find(piece)
-    if found >= 0 and found % FRAME == 0:
-        return "the sound %+.3f s away" % ((found - at) / SECOND)
-    return "sound that is not in the render"
+    for name, sound in [("the song", expected)] + sorted((others or {}).items()):
+        found = sound.find(piece)
+        if found >= 0 and found % FRAME == 0:
+            return "%s's sound from %.3f s" % (name, found / SECOND)
+    return "sound that is in no render"
+
+
+def follow_song(song, captured, at, length):
+    """How far the capture from byte at holds song's first length bytes in
+    order, passing over silence the device put in when its own threads fell
+    behind: (song bytes matched, capture byte reached, stretches of silence)."""
+    c, e, silences, in_silence = at, 0, 0, False
+    while e < length and c + FRAME <= len(captured):
+        if captured[c:c + length - e] == song[e:length]:
+            return length, c + length - e, silences
+        if captured[c:c + FRAME] == song[e:e + FRAME]:
+            c, e, in_silence = c + FRAME, e + FRAME, False
+        elif captured[c:c + FRAME] == b"\0\0\0\0":
+            silences += 0 if in_silence else 1
+            c, in_silence = c + FRAME, True
+        else:
+            break
+    return e, c, silences
 
 
 def occurrences(needle, haystack):
@@ -604,15 +624,17 @@ def multi_song_fixture(run):
     return image, write_fixture(run, "three.sid", image)
 
 
-def restarted_with(run, demo, expected, since, what, checks, prompt=True):
+def restarted_with(run, demo, expected, since, what, checks, prompt=True, others=None):
     """The expected song starts after byte `since` (past the device's tail), and
-    its first second plays bit for bit from there.
+    its first second plays bit for bit from there, with nothing in between
+    but silence the device put in. Gives (held, stretches of that silence).
 
     The fixture's songs differ from their first frame block on, so the block
     found is this song's start and no other's; the second that follows shows
-    that nothing restarted it again or replaced it."""
-    head = first_sound(expected)
-    block = expected[head:head + SEGMENT]
+    that nothing restarted it again or replaced it. others: the renders of
+    the other songs, to tell which one sounds where this one does not."""
+    song = expected[first_sound(expected):]
+    block = song[:SEGMENT]
 
     def found():
         captured = demo.captured()
@@ -621,16 +643,20 @@ def restarted_with(run, demo, expected, since, what, checks, prompt=True):
 
     answer = wait_for(found)
     if not checks.true(answer is not None, what):
-        return False
+        return False, 0
     at, captured = answer
     earlier = first_sound(captured, since)
     alone = checks.true(not prompt or at - earlier <= TAIL,
                         what + ": nothing else sounds before it",
                         "%d bytes of other sound first" % (at - earlier))
-    arrived = checks.true(demo.wait_audio(at + SECOND), what + ": a second of it arrives")
-    same, why = sound_from(expected, demo.captured(), at, SECOND)
-    return checks.true(same, what + ": its first second equals the render bit for bit",
-                       why) and alone and arrived
+    # Device silence may stretch the second by up to the device's tail.
+    demo.wait_audio(at + SECOND + TAIL)
+    captured = demo.captured()
+    matched, end, silences = follow_song(song, captured, at, SECOND)
+    same = checks.true(matched >= SECOND, what + ": its first second equals the render bit for bit",
+                       "%.3f s equal, then %s" % (matched / SECOND,
+                                                  what_differs(song, matched, captured, end, others)))
+    return same and alone, silences
 
 
 def silent_after(demo, seconds=1.0):
@@ -745,6 +771,11 @@ def restart_actions(song):
     return actions
 
 
+def load_average():
+    with open("/proc/loadavg") as f:
+        return " ".join(f.read().split()[:3])
+
+
 def group_restarts(run, checks):
     """Many restarts in a row, as the state table makes them, each checked as a
     row is: the new song's first second bit for bit. Not one of the suite's
@@ -754,7 +785,8 @@ def group_restarts(run, checks):
     image, path = multi_song_fixture(run)
     songs = {n: render(run, image, song=n, seconds=2) for n in (1, 2, 3)}
     open_file(run, probe, window, path)
-    song, wrong = 2, 0
+    others = {"song %d" % n: sound[first_sound(sound):] for n, sound in songs.items()}
+    song, wrong, with_silence = 2, 0, 0
     choose = random.Random(run.args.seed)
     for number in range(1, run.args.restarts + 1):
         name, buttons, song = choose.choice(restart_actions(song))
@@ -766,10 +798,16 @@ def group_restarts(run, checks):
             if button == STOP:
                 size = settled_size(demo)
         # The old song plays on while the file dialog is open.
-        if not restarted_with(run, demo, songs[song], size, "restart %d, %s, song %d"
-                              % (number, name, song), checks, prompt=name != "Open"):
-            wrong += 1
-    print("restarts: %d tried, %d went wrong" % (run.args.restarts, wrong), flush=True)
+        held, silences = restarted_with(run, demo, songs[song], size, "restart %d, %s, song %d"
+                                        % (number, name, song), checks,
+                                        prompt=name != "Open", others=others)
+        wrong += 0 if held else 1
+        with_silence += 1 if held and silences else 0
+        if number % 25 == 0 or not held:
+            print("restart %d: %d went wrong so far; load average %s"
+                  % (number, wrong, load_average()), flush=True)
+    print("restarts: %d tried, %d went wrong; %d of the right ones had device silence in their "
+          "first second" % (run.args.restarts, wrong, with_silence), flush=True)
     close_demo(run, probe, demo, window, checks, "exit")
 
 

@@ -14,6 +14,7 @@ instances, each with a private HOME whose .asoundrc sends the audio to a
 capture file, and ends every process it started.
 """
 import argparse
+import collections
 import json
 import os
 import queue
@@ -624,15 +625,26 @@ def multi_song_fixture(run):
     return image, write_fixture(run, "three.sid", image)
 
 
+class Restart(collections.namedtuple("Restart", "found prompt same silences")):
+    """A restart as heard: the song's start found, with no more than the
+    device's tail of other sound before it, its first second the song's,
+    and the stretches of device silence within that second."""
+
+    @property
+    def held(self):
+        return self.found and self.prompt and self.same
+
+
 def restarted_with(run, demo, expected, since, what, checks, prompt=True, others=None):
     """The expected song starts after byte `since` (past the device's tail), and
     its first second plays bit for bit from there, with nothing in between
-    but silence the device put in. Gives (held, stretches of that silence).
+    but silence the device put in.
 
     The fixture's songs differ from their first frame block on, so the block
     found is this song's start and no other's; the second that follows shows
     that nothing restarted it again or replaced it. others: the renders of
-    the other songs, to tell which one sounds where this one does not."""
+    the other songs, to tell which one sounds where this one does not.
+    Gives what was found: its .held is whether every check passed."""
     song = expected[first_sound(expected):]
     block = song[:SEGMENT]
 
@@ -643,7 +655,7 @@ def restarted_with(run, demo, expected, since, what, checks, prompt=True, others
 
     answer = wait_for(found)
     if not checks.true(answer is not None, what):
-        return False, 0
+        return Restart(False, False, False, 0)
     at, captured = answer
     earlier = first_sound(captured, since)
     alone = checks.true(not prompt or at - earlier <= TAIL,
@@ -656,7 +668,7 @@ def restarted_with(run, demo, expected, since, what, checks, prompt=True, others
     same = checks.true(matched >= SECOND, what + ": its first second equals the render bit for bit",
                        "%.3f s equal, then %s" % (matched / SECOND,
                                                   what_differs(song, matched, captured, end, others)))
-    return same and alone, silences
+    return Restart(True, alone, same, silences)
 
 
 def silent_after(demo, seconds=1.0):
@@ -786,7 +798,7 @@ def group_restarts(run, checks):
     songs = {n: render(run, image, song=n, seconds=2) for n in (1, 2, 3)}
     open_file(run, probe, window, path)
     others = {"song %d" % n: sound[first_sound(sound):] for n, sound in songs.items()}
-    song, wrong, with_silence = 2, 0, 0
+    song, wrong, late, with_silence = 2, 0, 0, 0
     choose = random.Random(run.args.seed)
     for number in range(1, run.args.restarts + 1):
         name, buttons, song = choose.choice(restart_actions(song))
@@ -798,16 +810,20 @@ def group_restarts(run, checks):
             if button == STOP:
                 size = settled_size(demo)
         # The old song plays on while the file dialog is open.
-        held, silences = restarted_with(run, demo, songs[song], size, "restart %d, %s, song %d"
-                                        % (number, name, song), checks,
-                                        prompt=name != "Open", others=others)
-        wrong += 0 if held else 1
-        with_silence += 1 if held and silences else 0
-        if number % 25 == 0 or not held:
+        heard = restarted_with(run, demo, songs[song], size, "restart %d, %s, song %d"
+                               % (number, name, song), checks,
+                               prompt=name != "Open", others=others)
+        right = heard.found and heard.same
+        wrong += 0 if right else 1
+        late += 1 if right and not heard.prompt else 0
+        with_silence += 1 if right and heard.silences else 0
+        if number % 25 == 0 or not heard.held:
             print("restart %d: %d went wrong so far; load average %s"
                   % (number, wrong, load_average()), flush=True)
-    print("restarts: %d tried, %d went wrong; %d of the right ones had device silence in their "
-          "first second" % (run.args.restarts, wrong, with_silence), flush=True)
+    print("restarts: %d tried, %d went wrong (not the song's first second); of the right ones "
+          "%d came late (more than the device's tail of the old song first) and %d had device "
+          "silence in their first second" % (run.args.restarts, wrong, late, with_silence),
+          flush=True)
     close_demo(run, probe, demo, window, checks, "exit")
 
 

@@ -2,7 +2,9 @@
 # Restarts of the C demo on a loaded machine: Stop and Play, song changes
 # and Open, one after another, each checked as the end-to-end state table
 # checks a row (the new song's first second bit for bit against the native
-# render). Prints how many were tried and how many went wrong.
+# render, device silence passed over). Prints how many were tried, how many
+# went wrong (not the new song's first second) and how many came late (the
+# old song sounding on past the device's tail).
 #
 #   scripts/restarts-under-load.sh [RESTARTS] [BUSY_PROCESSES] [SEED]
 #

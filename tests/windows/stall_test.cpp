@@ -4,6 +4,7 @@
 // and, past 16 segments, the blocks of one ring earlier that nobody could
 // refill. Once the thread runs again, the song must be back in time with
 // the device: nothing else played a ring late, and no lap lost for good.
+#include <algorithm>
 #include <cstdio>
 
 #include "fixture_tunes.h"
@@ -52,17 +53,23 @@ struct Stall {
   // on the step that reaches it.
   const bool held = WaitUntil(
       [&] { return DeviceBytes(&now) && Segments(now - start) >= segments; }, 60000, 1);
-  stall->during = Segments(now - start);
-  const uint32_t segment_before = *(volatile uint32_t *)&p.write_segment;
+  stall->during = Segments(now) - Segments(start);
+  // The thread's first render after its look lands in the segment it
+  // would have refilled next. Its write position is no sign: after a whole
+  // ring of refills it stands where it stood.
+  const Frames ring_before = RingNow();
+  const size_t next = p.write_segment * BlockFrames;
   ResumeThread(p.thread);
   if (!held) return ::testing::AssertionFailure() << "the device stood still";
-  // The thread moves the write position before it renders, after its look.
-  if (!WaitUntil([&] { return *(volatile uint32_t *)&p.write_segment != segment_before; }, 60000,
-                 1) ||
-      !DeviceBytes(&now)) {
+  const auto refilled = [&] {
+    const Frames ring = RingNow();
+    return !std::equal(ring.begin() + next, ring.begin() + next + BlockFrames,
+                       ring_before.begin() + next);
+  };
+  if (!WaitUntil(refilled, 60000, 1) || !DeviceBytes(&now)) {
     return ::testing::AssertionFailure() << "the thread does not refill after the stall";
   }
-  stall->by_first_look = Segments(now - start);
+  stall->by_first_look = Segments(now) - Segments(start);
   return ::testing::AssertionSuccess();
 }
 

@@ -95,7 +95,7 @@ def start_xvfb(screen, log):
 
     A number whose lock or socket exists is taken; a server that fails to
     come up is ended and the next number tried. The server runs in a
-    session of its own, so it outlives a script that only starts it."""
+    process group of its own, so it outlives a script that only starts it."""
     for number in DISPLAYS:
         socket = "/tmp/.X11-unix/X%d" % number
         if os.path.exists("/tmp/.X%d-lock" % number) or os.path.exists(socket):

@@ -1,5 +1,5 @@
-// The seven control operations: the whole public face of the player. All
-// of them run on the caller's one thread; the audio thread runs beside
+// The seven control operations of the device player. All of them run on
+// the caller's one thread; the audio thread runs beside
 // them, and every step here that touches the device, the machine or the
 // ring holds the render lock of the audio thread's file.
 #include "player.h"
@@ -53,6 +53,7 @@ void PlayerClose(void) {
   SetFlag(&p.stop_requested, 0);
   SetFlag(&p.running, 0);
   SetFlag(&p.output_started, 0);
+  p.paused = 0;
   p.current_song = 0;
 }
 
@@ -81,24 +82,41 @@ void PlayerPlay(void) {
   PlayerLeaveRender();
 }
 
+// A stop also ends a pause: the device is left running and empty, so the
+// next play is heard.
 void PlayerStop(void) {
+  PlayerState &p = player_state;
   PlayerEnterRender();
   StopLocked();
+  if (p.paused) waveOutRestart(p.wave_out);
+  p.paused = 0;
   PlayerLeaveRender();
 }
 
+// Only a started output pauses: a device paused while stopped would hold
+// back the next play, and nothing would say so.
 void PlayerPause(void) {
+  PlayerState &p = player_state;
   PlayerEnterRender();
-  waveOutPause(player_state.wave_out);
+  if (p.running && p.output_started && !p.paused) {
+    waveOutPause(p.wave_out);
+    p.paused = 1;
+  }
   PlayerLeaveRender();
 }
 
 void PlayerResume(void) {
+  PlayerState &p = player_state;
   PlayerEnterRender();
-  waveOutRestart(player_state.wave_out);
+  if (p.paused) {
+    waveOutRestart(p.wave_out);
+    p.paused = 0;
+  }
   PlayerLeaveRender();
 }
 
+// The output stays as it was: playing, paused at the new song's start, or
+// stopped until the next play.
 void PlayerSelectSong(uint8_t song) {
   PlayerState &p = player_state;
   if (!p.running) return;
@@ -108,7 +126,11 @@ void PlayerSelectSong(uint8_t song) {
   p.song_change++;
   StopLocked();
   p.song_change--;
-  if (p.output_started) PlayLocked();
+  if (p.output_started) {
+    // Paused before the write, the device holds the new ring until resumed.
+    if (p.paused) waveOutPause(p.wave_out);
+    PlayLocked();
+  }
   PlayerLeaveRender();
 }
 

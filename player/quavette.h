@@ -61,6 +61,54 @@ void PlayerResume(void);
 void PlayerSelectSong(uint8_t song);
 
 /*
+ * Opens the PSID file at path (a file name in the ANSI code page) as
+ * PlayerOpen opens an image from memory. 1 when the tune plays; 0 when the
+ * file cannot be read or holds no image the loader accepts, and then the
+ * tune in play goes on.
+ */
+uint8_t PlayerOpenFile(const char *path, uint8_t use_default_song, uint8_t song);
+
+/* The address of tune_info, for callers that cannot import data. */
+const TuneInfo *PlayerTuneInfo(void);
+
+/*
+ * What the device player is doing. Closed: no tune open (before the first
+ * open and after PlayerClose). PlayerOpen starts Playing; PlayerPause holds
+ * a playing output (Paused) until PlayerResume; PlayerStop rewinds to the
+ * song's start (Stopped, also ending a pause) until PlayerPlay. A song
+ * change keeps the state, paused or stopped at the new song's start.
+ * PlayerPause has no effect unless Playing.
+ */
+enum {
+  PlayerStateClosed = 0,
+  PlayerStatePlaying = 1,
+  PlayerStatePaused = 2,
+  PlayerStateStopped = 3
+};
+uint8_t PlayerGetState(void);
+
+/*
+ * Milliseconds of the current song the device has played: 0 after a stop
+ * or a song change, standing still while paused. Counted from the device's
+ * position, in steps of the device's own reads.
+ */
+uint32_t PlayerGetTime(void);
+
+/*
+ * Levels of the block being heard now, for meters: bits 0-7, 8-15 and
+ * 16-23 the envelope levels of voices 1, 2 and 3 (0-255), bits 24-31 the
+ * peak of the output after the volume (0-255). 0 when stopped or closed.
+ */
+uint32_t PlayerGetLevels(void);
+
+/*
+ * volume: 0 (silent) to 256 (full, the default: the samples exactly as
+ * rendered); more counts as 256. Heard from the device's next read, not a
+ * ring later; kept across songs, opens and closes.
+ */
+void PlayerSetVolume(uint16_t volume);
+
+/*
  * The portable engine: 44100 Hz mono samples, exactly those the device
  * player puts into its ring (where left = right).
  *

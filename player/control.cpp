@@ -54,6 +54,7 @@ void PlayerClose(void) {
   SetFlag(&p.running, 0);
   SetFlag(&p.output_started, 0);
   p.paused = 0;
+  p.write_pending = 0;
   p.current_song = 0;
 }
 
@@ -61,6 +62,7 @@ static void PlayLocked(void) {
   PlayerState &p = player_state;
   waveOutWrite(p.wave_out, &p.wave_header, sizeof p.wave_header);
   SetFlag(&p.output_started, 1);
+  p.write_pending = 0;
 }
 
 // Device reset, machine reset, the song's init and a fresh fill, all in one
@@ -72,6 +74,7 @@ static void StopLocked(void) {
   PlayerRestartPosition();
   p.write_segment = 0;
   if (p.song_change == 0) SetFlag(&p.output_started, 0);
+  p.write_pending = 0;
   EngineStartSong(p.current_song);
   FillRing();
 }
@@ -111,12 +114,15 @@ void PlayerResume(void) {
   if (p.paused) {
     waveOutRestart(p.wave_out);
     p.paused = 0;
+    if (p.write_pending) PlayLocked();
   }
   PlayerLeaveRender();
 }
 
 // The output stays as it was: playing, paused at the new song's start, or
-// stopped until the next play.
+// stopped until the next play. Paused, the new ring is written only at the
+// resume: a device fills its own buffer from a write even while paused,
+// and its position would then run ahead of a song that has not started.
 void PlayerSelectSong(uint8_t song) {
   PlayerState &p = player_state;
   if (!p.running) return;
@@ -127,9 +133,11 @@ void PlayerSelectSong(uint8_t song) {
   StopLocked();
   p.song_change--;
   if (p.output_started) {
-    // Paused before the write, the device holds the new ring until resumed.
-    if (p.paused) waveOutPause(p.wave_out);
-    PlayLocked();
+    if (p.paused) {
+      p.write_pending = 1;
+    } else {
+      PlayLocked();
+    }
   }
   PlayerLeaveRender();
 }

@@ -50,6 +50,7 @@ typedef struct PlayerState {
   uint8_t current_song;     /* 0-based, the init routine's A */
   uint8_t song_change;
   uint8_t paused;           /* PlayerPause held the started output */
+  uint8_t write_pending;    /* a song changed while paused: the ring goes out at the resume */
   uint16_t attenuation;     /* FullVolume - the volume: 0, the default, is full */
   /* Each segment's block as rendered, before the volume: a new volume
      rescales what the ring holds from these. */

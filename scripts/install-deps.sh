@@ -33,6 +33,7 @@ if [ "$part" = all ]; then
   have import || need+=(imagemagick)
   have xdotool || need+=(xdotool)
   have wine || need+=(wine wine32:i386 wine64)
+  [ -f /usr/share/wine/fonts/marlett.ttf ] || need+=(fonts-wine)
 fi
 
 if [ ${#need[@]} -eq 0 ]; then

@@ -89,7 +89,7 @@ DWORD WINAPI AudioThreadMain(LPVOID parameter) {
 
   FillRing();
   waveOutWrite(p.wave_out, &p.wave_header, sizeof p.wave_header);
-  p.output_started = 1;
+  p.output_started = OutputPlaying;
   InterlockedExchange(&render_guard.starting, 0);
   LeaveCriticalSection(&render_guard.lock);
 

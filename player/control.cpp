@@ -52,47 +52,44 @@ void PlayerClose(void) {
   }
   SetFlag(&p.stop_requested, 0);
   SetFlag(&p.running, 0);
-  SetFlag(&p.output_started, 0);
-  p.paused = 0;
-  p.write_pending = 0;
+  SetFlag(&p.output_started, OutputStopped);
   p.current_song = 0;
 }
 
 static void PlayLocked(void) {
   PlayerState &p = player_state;
   waveOutWrite(p.wave_out, &p.wave_header, sizeof p.wave_header);
-  SetFlag(&p.output_started, 1);
-  p.write_pending = 0;
+  SetFlag(&p.output_started, OutputPlaying);
 }
 
 // Device reset, machine reset, the song's init and a fresh fill, all in one
 // hold of the lock: the audio thread's next look sees the position back at
-// 0 and the ring holding exactly the song's first 16 blocks.
+// 0 and the ring holding exactly the song's first 16 blocks. A stop also
+// ends a pause: the device is left running and empty, so the next play is
+// heard.
 static void StopLocked(void) {
   PlayerState &p = player_state;
   waveOutReset(p.wave_out);
   PlayerRestartPosition();
   p.write_segment = 0;
-  if (p.song_change == 0) SetFlag(&p.output_started, 0);
-  p.write_pending = 0;
+  if (p.song_change == 0) {
+    if (p.output_started >= OutputPaused) waveOutRestart(p.wave_out);
+    SetFlag(&p.output_started, OutputStopped);
+  }
   EngineStartSong(p.current_song);
   FillRing();
 }
 
+// Started, paused or not, the ring is in the device already.
 void PlayerPlay(void) {
   PlayerEnterRender();
-  PlayLocked();
+  if (player_state.output_started == OutputStopped) PlayLocked();
   PlayerLeaveRender();
 }
 
-// A stop also ends a pause: the device is left running and empty, so the
-// next play is heard.
 void PlayerStop(void) {
-  PlayerState &p = player_state;
   PlayerEnterRender();
   StopLocked();
-  if (p.paused) waveOutRestart(p.wave_out);
-  p.paused = 0;
   PlayerLeaveRender();
 }
 
@@ -101,9 +98,9 @@ void PlayerStop(void) {
 void PlayerPause(void) {
   PlayerState &p = player_state;
   PlayerEnterRender();
-  if (p.running && p.output_started && !p.paused) {
+  if (p.output_started == OutputPlaying) {
     waveOutPause(p.wave_out);
-    p.paused = 1;
+    p.output_started = OutputPaused;
   }
   PlayerLeaveRender();
 }
@@ -111,10 +108,10 @@ void PlayerPause(void) {
 void PlayerResume(void) {
   PlayerState &p = player_state;
   PlayerEnterRender();
-  if (p.paused) {
+  if (p.output_started >= OutputPaused) {
     waveOutRestart(p.wave_out);
-    p.paused = 0;
-    if (p.write_pending) PlayLocked();
+    if (p.output_started == OutputPausedBeforeWrite) PlayLocked();
+    p.output_started = OutputPlaying;
   }
   PlayerLeaveRender();
 }
@@ -132,12 +129,10 @@ void PlayerSelectSong(uint8_t song) {
   p.song_change++;
   StopLocked();
   p.song_change--;
-  if (p.output_started) {
-    if (p.paused) {
-      p.write_pending = 1;
-    } else {
-      PlayLocked();
-    }
+  if (p.output_started == OutputPlaying) {
+    PlayLocked();
+  } else if (p.output_started == OutputPaused) {
+    p.output_started = OutputPausedBeforeWrite;
   }
   PlayerLeaveRender();
 }

@@ -11,9 +11,9 @@ uint8_t PlayerGetState(void) {
   const PlayerState &p = player_state;
   if (!p.running) return PlayerStateClosed;
   PlayerEnterRender();
-  const uint8_t state = !p.output_started ? PlayerStateStopped
-                        : p.paused        ? PlayerStatePaused
-                                          : PlayerStatePlaying;
+  const uint8_t state = p.output_started == OutputStopped   ? PlayerStateStopped
+                        : p.output_started == OutputPlaying ? PlayerStatePlaying
+                                                            : PlayerStatePaused;
   PlayerLeaveRender();
   return state;
 }

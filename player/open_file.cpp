@@ -5,6 +5,10 @@
 // Only the first PsidLongestImage bytes can change what an image plays
 // (the loader reads one byte of the data offset and places at most 64 KiB),
 // so a longer file is read that far and no further.
+//
+// It calls the rest of the player through quavette.h alone, so it is an
+// object of its own in the shipped archive, linked only into programs that
+// open files by name.
 #include "player.h"
 
 extern "C" {
@@ -13,7 +17,7 @@ typedef struct FileImage {
   uint8_t bytes[PsidLongestImage];
 } FileImage;
 
-FileImage file_image;
+static FileImage file_image;
 
 // Bytes read, up to the buffer's size; 0 when the path names no plain file
 // (a pipe or a device could block a read for ever).
@@ -41,7 +45,7 @@ uint8_t PlayerOpenFile(const char *path, uint8_t use_default_song, uint8_t song)
   const uint32_t size = ReadTuneFile(path);
   if (!PlayerValidateImage(file_image.bytes, size)) return 0;
   PlayerOpen(file_image.bytes, size, 1, use_default_song, song);
-  return player_state.running;
+  return PlayerGetState() != PlayerStateClosed;
 }
 
 }  // extern "C"

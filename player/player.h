@@ -38,6 +38,16 @@ typedef struct KeptImage {
 
 extern KeptImage kept_image;
 
+/* PlayerState.output_started: 0 when stopped, else how the started output
+   stands. A song changed while paused writes its ring to the device only
+   at the resume. */
+enum OutputState {
+  OutputStopped = 0,
+  OutputPlaying = 1,
+  OutputPaused = 2,
+  OutputPausedBeforeWrite = 3
+};
+
 typedef struct PlayerState {
   HANDLE thread;
   HWAVEOUT wave_out;
@@ -46,11 +56,9 @@ typedef struct PlayerState {
   MMTIME position;
   uint8_t stop_requested;
   uint8_t running;
-  uint8_t output_started;
+  uint8_t output_started;   /* OutputState */
   uint8_t current_song;     /* 0-based, the init routine's A */
   uint8_t song_change;
-  uint8_t paused;           /* PlayerPause held the started output */
-  uint8_t write_pending;    /* a song changed while paused: the ring goes out at the resume */
   uint16_t attenuation;     /* FullVolume - the volume: 0, the default, is full */
   /* Each segment's block as rendered, before the volume: a new volume
      rescales what the ring holds from these. */

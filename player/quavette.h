@@ -77,7 +77,8 @@ const TuneInfo *PlayerTuneInfo(void);
  * a playing output (Paused) until PlayerResume; PlayerStop rewinds to the
  * song's start (Stopped, also ending a pause) until PlayerPlay. A song
  * change keeps the state, paused or stopped at the new song's start.
- * PlayerPause has no effect unless Playing.
+ * PlayerPause acts only while Playing, PlayerResume only while Paused and
+ * PlayerPlay only while Stopped.
  */
 enum {
   PlayerStateClosed = 0,

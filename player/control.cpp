@@ -1,7 +1,7 @@
 // The seven control operations of the device player. All of them run on
-// the caller's one thread; the audio thread runs beside
-// them, and every step here that touches the device, the machine or the
-// ring holds the render lock of the audio thread's file.
+// the caller's one thread; the audio thread runs beside them, and every
+// step here that touches the device, the machine or the ring holds the
+// render lock of the audio thread's file.
 #include "player.h"
 
 extern "C" {

@@ -5,7 +5,7 @@
 #
 # quavette_interface_names(<header> <functions var> <data var>): a function
 # is a line that starts with a return type and names the function before
-# its '('; data is an "extern <type> <name>;" line.
+# its '('; data is an "extern <words> <name>;" line.
 function(quavette_interface_names header functions_var data_var)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${header})
   file(STRINGS ${header} lines)
@@ -14,8 +14,8 @@ function(quavette_interface_names header functions_var data_var)
   foreach(line IN LISTS lines)
     if(line MATCHES "^(const )?[A-Za-z_][A-Za-z0-9_]* \\**([A-Za-z_][A-Za-z0-9_]*)\\(")
       list(APPEND functions ${CMAKE_MATCH_2})
-    elseif(line MATCHES "^extern [A-Za-z_][A-Za-z0-9_]* ([A-Za-z_][A-Za-z0-9_]*);")
-      list(APPEND data ${CMAKE_MATCH_1})
+    elseif(line MATCHES "^extern ([A-Za-z_][A-Za-z0-9_]* )+([A-Za-z_][A-Za-z0-9_]*);")
+      list(APPEND data ${CMAKE_MATCH_2})
     endif()
   endforeach()
   if(NOT functions OR NOT data)

@@ -36,7 +36,17 @@ typedef struct TuneInfo {
   char copyright[32];       /* offset 74 */
 } TuneInfo;                 /* size 106 */
 
-extern TuneInfo tune_info;
+/* quavette.dll exports tune_info as data. A program that uses the DLL
+   from Microsoft's compiler defines QUAVETTE_DLL before including this
+   header, so that the compiler imports it (mingw's linker manages without;
+   PlayerTuneInfo gives its address either way). */
+#if defined(_WIN32) && defined(QUAVETTE_DLL)
+#define QUAVETTE_DATA __declspec(dllimport)
+#else
+#define QUAVETTE_DATA
+#endif
+
+extern QUAVETTE_DATA TuneInfo tune_info;
 
 /*
  * Nonzero when the loader accepts the image: it holds the whole header and

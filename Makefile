@@ -5,7 +5,7 @@ WINDOWS := build-win
 SANITIZE := build-asan
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps deps-native native windows sanitize test test-native test-windows render demo fuzz clean
+.PHONY: all deps deps-native native windows sanitize sdk test test-native test-windows render demo fuzz clean
 
 all: native
 
@@ -24,6 +24,10 @@ windows: deps native
 	cmake -S . -B $(WINDOWS) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release \
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DQUAVETTE_NATIVE_BUILD=$(CURDIR)/$(NATIVE)
 	cmake --build $(WINDOWS) -j $(JOBS)
+
+# The SDK for Windows programmers: build-win/quavette-sdk-VERSION.zip.
+sdk: windows
+	cmake --build $(WINDOWS) --target quavette_sdk
 
 sanitize: deps
 	CC=clang CXX=clang++ cmake -S . -B $(SANITIZE) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUAVETTE_SANITIZE=ON

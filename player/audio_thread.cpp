@@ -14,14 +14,6 @@
 
 extern "C" {
 
-typedef struct RenderGuard {
-  CRITICAL_SECTION lock;    // serialises renders, machine resets and init runs
-  volatile LONG ready;      // lock initialised (at the first control call, no static constructor)
-  volatile LONG caller_waiting;  // the caller wants the lock: the thread stands back for it
-  volatile LONG starting;   // a thread is created but has not yet submitted its first ring
-  PositionTrack track;
-} RenderGuard;
-
 RenderGuard render_guard;
 
 enum { PollMilliseconds = 5 };
@@ -97,7 +89,7 @@ DWORD WINAPI AudioThreadMain(LPVOID parameter) {
 
   FillRing();
   waveOutWrite(p.wave_out, &p.wave_header, sizeof p.wave_header);
-  p.output_started = 1;
+  p.output_started = OutputPlaying;
   InterlockedExchange(&render_guard.starting, 0);
   LeaveCriticalSection(&render_guard.lock);
 

@@ -1,7 +1,7 @@
-// The seven control operations: the whole public face of the player. All
-// of them run on the caller's one thread; the audio thread runs beside
-// them, and every step here that touches the device, the machine or the
-// ring holds the render lock of the audio thread's file.
+// The seven control operations of the device player. All of them run on
+// the caller's one thread; the audio thread runs beside them, and every
+// step here that touches the device, the machine or the ring holds the
+// render lock of the audio thread's file.
 #include "player.h"
 
 extern "C" {
@@ -52,32 +52,38 @@ void PlayerClose(void) {
   }
   SetFlag(&p.stop_requested, 0);
   SetFlag(&p.running, 0);
-  SetFlag(&p.output_started, 0);
+  SetFlag(&p.output_started, OutputStopped);
   p.current_song = 0;
 }
 
 static void PlayLocked(void) {
   PlayerState &p = player_state;
   waveOutWrite(p.wave_out, &p.wave_header, sizeof p.wave_header);
-  SetFlag(&p.output_started, 1);
+  SetFlag(&p.output_started, OutputPlaying);
 }
 
 // Device reset, machine reset, the song's init and a fresh fill, all in one
 // hold of the lock: the audio thread's next look sees the position back at
-// 0 and the ring holding exactly the song's first 16 blocks.
+// 0 and the ring holding exactly the song's first 16 blocks. A stop also
+// ends a pause: the device is left running and empty, so the next play is
+// heard.
 static void StopLocked(void) {
   PlayerState &p = player_state;
   waveOutReset(p.wave_out);
   PlayerRestartPosition();
   p.write_segment = 0;
-  if (p.song_change == 0) SetFlag(&p.output_started, 0);
+  if (p.song_change == 0) {
+    if (p.output_started >= OutputPaused) waveOutRestart(p.wave_out);
+    SetFlag(&p.output_started, OutputStopped);
+  }
   EngineStartSong(p.current_song);
   FillRing();
 }
 
+// Started, paused or not, the ring is in the device already.
 void PlayerPlay(void) {
   PlayerEnterRender();
-  PlayLocked();
+  if (player_state.output_started == OutputStopped) PlayLocked();
   PlayerLeaveRender();
 }
 
@@ -87,18 +93,33 @@ void PlayerStop(void) {
   PlayerLeaveRender();
 }
 
+// Only a started output pauses: a device paused while stopped would hold
+// back the next play, and nothing would say so.
 void PlayerPause(void) {
+  PlayerState &p = player_state;
   PlayerEnterRender();
-  waveOutPause(player_state.wave_out);
+  if (p.output_started == OutputPlaying) {
+    waveOutPause(p.wave_out);
+    p.output_started = OutputPaused;
+  }
   PlayerLeaveRender();
 }
 
 void PlayerResume(void) {
+  PlayerState &p = player_state;
   PlayerEnterRender();
-  waveOutRestart(player_state.wave_out);
+  if (p.output_started >= OutputPaused) {
+    waveOutRestart(p.wave_out);
+    if (p.output_started == OutputPausedBeforeWrite) PlayLocked();
+    p.output_started = OutputPlaying;
+  }
   PlayerLeaveRender();
 }
 
+// The output stays as it was: playing, paused at the new song's start, or
+// stopped until the next play. Paused, the new ring is written only at the
+// resume: a device fills its own buffer from a write even while paused,
+// and its position would then run ahead of a song that has not started.
 void PlayerSelectSong(uint8_t song) {
   PlayerState &p = player_state;
   if (!p.running) return;
@@ -108,7 +129,11 @@ void PlayerSelectSong(uint8_t song) {
   p.song_change++;
   StopLocked();
   p.song_change--;
-  if (p.output_started) PlayLocked();
+  if (p.output_started == OutputPlaying) {
+    PlayLocked();
+  } else if (p.output_started == OutputPaused) {
+    p.output_started = OutputPausedBeforeWrite;
+  }
   PlayerLeaveRender();
 }
 

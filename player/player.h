@@ -23,7 +23,11 @@ enum {
   RingSegments = 16,
   SegmentBytes = FrameSamples * 2 * 2,     /* stereo, 16-bit: 3528 */
   RingBytes = SegmentBytes * RingSegments, /* 56448, 320 ms */
-  PsidHeaderSize = 0x76                    /* every field the loader reads lies below */
+  PsidHeaderSize = 0x76,                   /* every field the loader reads lies below */
+  /* The loader reads only the low byte of the data offset and places at
+     most 64 KiB: bytes past this many never change what an image plays. */
+  PsidLongestImage = 0xFF + 2 + 0x10000,
+  FullVolume = 256                         /* PlayerSetVolume's unit gain */
 };
 
 typedef struct KeptImage {
@@ -34,6 +38,16 @@ typedef struct KeptImage {
 
 extern KeptImage kept_image;
 
+/* PlayerState.output_started: 0 when stopped, else how the started output
+   stands. A song changed while paused writes its ring to the device only
+   at the resume. */
+enum OutputState {
+  OutputStopped = 0,
+  OutputPlaying = 1,
+  OutputPaused = 2,
+  OutputPausedBeforeWrite = 3
+};
+
 typedef struct PlayerState {
   HANDLE thread;
   HWAVEOUT wave_out;
@@ -42,10 +56,14 @@ typedef struct PlayerState {
   MMTIME position;
   uint8_t stop_requested;
   uint8_t running;
-  uint8_t output_started;
+  uint8_t output_started;   /* OutputState */
   uint8_t current_song;     /* 0-based, the init routine's A */
   uint8_t song_change;
-  int16_t block[FrameSamples];
+  uint16_t attenuation;     /* FullVolume - the volume: 0, the default, is full */
+  /* Each segment's block as rendered, before the volume: a new volume
+     rescales what the ring holds from these. */
+  int16_t blocks[RingSegments][FrameSamples];
+  uint8_t voice_levels[RingSegments][3];  /* envelope >> 16 of each voice after the block */
   int16_t ring[RingSegments * FrameSamples * 2];
 } PlayerState;
 
@@ -107,6 +125,8 @@ void LoadPsidImage(const uint8_t *image, TuneInfo *info, uint32_t image_size);
 void FindPlayAddress(TuneInfo *info);
 void RenderFrameBlock(void);
 void FillRing(void);
+/* The segment's block into the ring, at the volume: left = right. */
+void WriteSegment(uint32_t segment);
 
 /* What the device has taken from the ring since its last reset, from its
    32-bit byte count. Only differences of the count are used, so its wrap
@@ -132,6 +152,16 @@ uint32_t PositionMilliseconds(const PositionTrack *track);
 
 #ifdef _WIN32
 /* The audio thread and the lock it shares with the control operations. */
+typedef struct RenderGuard {
+  CRITICAL_SECTION lock;    /* serialises renders, machine resets and init runs */
+  volatile LONG ready;      /* lock initialised (at the first control call, no static constructor) */
+  volatile LONG caller_waiting;  /* the caller wants the lock: the thread stands back for it */
+  volatile LONG starting;   /* a thread is created but has not yet submitted its first ring */
+  PositionTrack track;      /* what the device has taken since its reset */
+} RenderGuard;
+
+extern RenderGuard render_guard;
+
 DWORD WINAPI AudioThreadMain(LPVOID parameter);
 void PlayerRestartPosition(void);
 void PlayerEnterRender(void);

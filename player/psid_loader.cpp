@@ -18,6 +18,8 @@ extern "C" {
 TuneInfo tune_info;
 KeptImage kept_image;
 
+const TuneInfo *PlayerTuneInfo(void) { return &tune_info; }
+
 uint8_t PlayerValidateImage(const void *image, uint32_t size) {
   if (!image || size < PsidHeaderSize) return 0;
   const uint32_t data_offset = ((const uint8_t *)image)[0x07];

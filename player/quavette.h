@@ -36,7 +36,17 @@ typedef struct TuneInfo {
   char copyright[32];       /* offset 74 */
 } TuneInfo;                 /* size 106 */
 
-extern TuneInfo tune_info;
+/* quavette.dll exports tune_info as data. A program that uses the DLL
+   from Microsoft's compiler defines QUAVETTE_DLL before including this
+   header, so that the compiler imports it (mingw's linker manages without;
+   PlayerTuneInfo gives its address either way). */
+#if defined(_WIN32) && defined(QUAVETTE_DLL)
+#define QUAVETTE_DATA __declspec(dllimport)
+#else
+#define QUAVETTE_DATA
+#endif
+
+extern QUAVETTE_DATA TuneInfo tune_info;
 
 /*
  * Nonzero when the loader accepts the image: it holds the whole header and
@@ -59,6 +69,55 @@ void PlayerStop(void);
 void PlayerPause(void);
 void PlayerResume(void);
 void PlayerSelectSong(uint8_t song);
+
+/*
+ * Opens the PSID file at path (a file name in the ANSI code page) as
+ * PlayerOpen opens an image from memory. 1 when the tune plays; 0 when the
+ * file cannot be read or holds no image the loader accepts, and then the
+ * tune in play goes on.
+ */
+uint8_t PlayerOpenFile(const char *path, uint8_t use_default_song, uint8_t song);
+
+/* The address of tune_info, for callers that cannot import data. */
+const TuneInfo *PlayerTuneInfo(void);
+
+/*
+ * What the device player is doing. Closed: no tune open (before the first
+ * open and after PlayerClose). PlayerOpen starts Playing; PlayerPause holds
+ * a playing output (Paused) until PlayerResume; PlayerStop rewinds to the
+ * song's start (Stopped, also ending a pause) until PlayerPlay. A song
+ * change keeps the state, paused or stopped at the new song's start.
+ * PlayerPause acts only while Playing, PlayerResume only while Paused and
+ * PlayerPlay only while Stopped.
+ */
+enum {
+  PlayerStateClosed = 0,
+  PlayerStatePlaying = 1,
+  PlayerStatePaused = 2,
+  PlayerStateStopped = 3
+};
+uint8_t PlayerGetState(void);
+
+/*
+ * Milliseconds of the current song the device has played: 0 after a stop
+ * or a song change, standing still while paused. Counted from the device's
+ * position, in steps of the device's own reads.
+ */
+uint32_t PlayerGetTime(void);
+
+/*
+ * Levels of the block being heard now, for meters: bits 0-7, 8-15 and
+ * 16-23 the envelope levels of voices 1, 2 and 3 (0-255), bits 24-31 the
+ * peak of the output after the volume (0-255). 0 when stopped or closed.
+ */
+uint32_t PlayerGetLevels(void);
+
+/*
+ * volume: 0 (silent) to 256 (full, the default: the samples exactly as
+ * rendered); more counts as 256. Heard from the device's next read, not a
+ * ring later; kept across songs, opens and closes.
+ */
+void PlayerSetVolume(uint16_t volume);
 
 /*
  * The portable engine: 44100 Hz mono samples, exactly those the device

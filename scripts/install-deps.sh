@@ -25,6 +25,8 @@ have 64tass || need+=(64tass)
 
 if [ "$part" = all ]; then
   have clang++ || need+=(clang)
+  have lld-link || need+=(lld)
+  have llvm-dlltool || need+=(llvm)
   pkg_installed libclang-rt-14-dev || need+=(libclang-rt-14-dev)
   [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
   have i686-w64-mingw32-g++-posix || need+=(g++-mingw-w64-i686 mingw-w64-tools)
@@ -33,6 +35,7 @@ if [ "$part" = all ]; then
   have import || need+=(imagemagick)
   have xdotool || need+=(xdotool)
   have wine || need+=(wine wine32:i386 wine64)
+  [ -f /usr/share/wine/fonts/marlett.ttf ] || need+=(fonts-wine)
 fi
 
 if [ ${#need[@]} -eq 0 ]; then

@@ -58,6 +58,10 @@ export DISPLAY=$display
 
 echo "Preparing a Wine prefix in $WINEPREFIX"
 wineboot -i >/dev/null 2>&1
+# Wine draws the title bar's buttons with its Marlett font and the caption
+# in Tahoma; this Wine does not find its own font folder, so the prefix
+# gets the fonts (package fonts-wine).
+cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
 echo "Running $exe for $seconds s on virtual display $DISPLAY"
 wine explorer "/desktop=quavette,${width}x${height}" "$exe" >"$out/demo.log" 2>&1 &
 demo_pid=$!

@@ -87,6 +87,22 @@ std::vector<uint8_t> SlowSweepTune(uint8_t waveform, uint8_t delay_rounds) {
   return PsidImage(0x1000, init, play, 3, 2, "Sweep");
 }
 
+std::vector<uint8_t> VolumeStepTune() {
+  std::vector<uint8_t> image = SweepTune(0x20);
+  // The sweep's play routine ends in RTS at the image's last byte; the
+  // volume step replaces it and returns in its place.
+  image.pop_back();
+  const std::vector<uint8_t> step = {
+      0xE6, 0xFD,              // INC $FD        frame count
+      0xA5, 0xFD,              // LDA $FD
+      0x29, 0x0F,              // AND #$0F
+      0x8D, 0x18, 0xD4,        // STA $D418      volume = frame count & 15
+      0x60,                    // RTS
+  };
+  image.insert(image.end(), step.begin(), step.end());
+  return image;
+}
+
 std::vector<uint8_t> HangingTune() {
   const std::vector<uint8_t> init = {
       0x4C, 0x00, 0x10,        // $1000: JMP $1000
@@ -101,8 +117,9 @@ bool WriteFixtures(const std::string &folder) {
   bool ok = WriteFile(folder + "/sweep-saw.sid", SweepTune(0x20)) &&
             WriteFile(folder + "/sweep-pulse.sid", SweepTune(0x40)) &&
             WriteFile(folder + "/sweep-slow.sid", SlowSweepTune(0x20, kSlowRounds)) &&
+            WriteFile(folder + "/volume-steps.sid", VolumeStepTune()) &&
             WriteFile(folder + "/hang.sid", HangingTune());
   std::ofstream list(folder + "/renders.txt");
-  list << "sweep-saw.sid 1 12\nsweep-saw.sid 2 12\nsweep-saw.sid 3 12\nsweep-pulse.sid 1 12\nsweep-slow.sid 1 12\n";
+  list << "sweep-saw.sid 1 12\nsweep-saw.sid 2 12\nsweep-saw.sid 3 12\nsweep-pulse.sid 1 12\nsweep-slow.sid 1 12\nvolume-steps.sid 1 12\n";
   return ok && (bool)list;
 }

@@ -18,6 +18,10 @@ std::vector<uint8_t> SweepTune(uint8_t waveform);
 std::vector<uint8_t> SlowSweepTune(uint8_t waveform, uint8_t delay_rounds);
 enum { kSlowRounds = 10 };
 
+// The sweep's sawtooth at a master volume that steps 1, 2, ... 15, 0 from
+// frame to frame: every block of 16 in a row peaks at its own height.
+std::vector<uint8_t> VolumeStepTune();
+
 // An init routine and a play routine that both loop for ever.
 std::vector<uint8_t> HangingTune();
 

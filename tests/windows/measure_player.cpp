@@ -1,6 +1,7 @@
 // Measures the player on the real device: the audio thread's processor
-// time while a tune plays, and how long PlayerStop, PlayerSelectSong and
-// PlayerClose hold the caller. Prints figures; passes or fails nothing.
+// time while a tune plays, and how long PlayerStop, PlayerSetVolume, the
+// status calls, PlayerSelectSong and PlayerClose hold the caller. Prints
+// figures; passes or fails nothing.
 //
 //   quavette_measure_player FILE.sid [SECONDS]
 #include <windows.h>
@@ -117,6 +118,10 @@ int main(int argc, char **argv) {
   const auto nothing = [](int) {};
   Report("PlayerStop while playing", TimeCalls(20, [](int) { PlayerStop(); },
                                                 [](int) { PlayerPlay(); }));
+  Report("PlayerSetVolume while playing (rescales the ring)",
+         TimeCalls(20, [](int i) { PlayerSetVolume((uint16_t)(i % 2 ? 256 : 64)); }, nothing));
+  Report("PlayerGetTime and PlayerGetLevels while playing",
+         TimeCalls(20, [](int) { PlayerGetTime(); PlayerGetLevels(); }, nothing));
   const uint8_t songs = tune_info.song_count ? tune_info.song_count : 1;
   Report("PlayerSelectSong while playing",
          TimeCalls(20, [songs](int i) { PlayerSelectSong((uint8_t)(i % songs)); }, nothing));

@@ -2,7 +2,8 @@
 ; program with a C runtime would take from it: block fill and copy, and the
 ; 64-bit division routines that gcc calls on i686 (the sound chip's hard sync
 ; divides a 64-bit product). cdecl, as the compiler expects. Each routine
-; has a section of its own so that the linker drops those not called.
+; has a section of its own so that the linker drops those not called (the
+; library itself calls only __udivdi3).
 
 section .text$memset code
 ; void *memset(void *destination, int value, size_t count)
@@ -139,6 +140,7 @@ DivideUnsigned64:
         sbb     %1, 0
 %endmacro
 
+section .text$udivdi3 code
 ; uint64_t __udivdi3(uint64_t, uint64_t)
 global ___udivdi3
 ___udivdi3:
@@ -146,6 +148,7 @@ ___udivdi3:
         call    DivideUnsigned64
         restore_and_return
 
+section .text$umoddi3 code
 ; uint64_t __umoddi3(uint64_t, uint64_t)
 global ___umoddi3
 ___umoddi3:
@@ -155,6 +158,7 @@ ___umoddi3:
         mov     edx, ecx
         restore_and_return
 
+section .text$divdi3 code
 ; int64_t __divdi3(int64_t, int64_t): the quotient rounds toward zero.
 global ___divdi3
 ___divdi3:
@@ -178,6 +182,7 @@ ___divdi3:
         pop     ebp
         restore_and_return
 
+section .text$moddi3 code
 ; int64_t __moddi3(int64_t, int64_t): the remainder takes the dividend's sign.
 global ___moddi3
 ___moddi3:

@@ -19,8 +19,8 @@ TEST(WarningLines, OneLinePerWarningNamingTheCompatibleMachineWhereItHelps) {
       {"start song 0", {0, 0, 1, 0}, {"start song is 0"}, {true}},
       {"CIA timing at 50 Hz", {0, 0, 0, 1}, {"CIA timer"}, {true}},
       {"undocumented opcodes, with their count", {3000, 0, 0, 0}, {"3000 executed"}, {true}},
-      {"a cut-off alone: the compatible machine would not help", {0, 2, 0, 0}, {"bound (2 calls)"}, {false}},
-      {"a cut-off after undocumented opcodes", {7, 1, 0, 0}, {"no-ops", "bound (1 call)"}, {true, true}},
+      {"a cut-off alone: the compatible machine would not help", {0, 2, 0, 0}, {"bound in 2 calls"}, {false}},
+      {"a cut-off after undocumented opcodes", {7, 1, 0, 0}, {"no-ops", "bound in 1 call"}, {true, true}},
       {"all four", {1, 1, 1, 1}, {"start song", "CIA", "no-ops", "bound"}, {true, true, true, true}},
   };
   for (const Case &c : cases) {

@@ -15,8 +15,8 @@ std::vector<std::string> WarningLines(const EngineWarnings &w) {
                     " executed; --compatible runs them as a C64 does)");
   }
   if (w.calls_cut_off) {
-    std::string line = "init or play never returned and was cut off at the instruction bound (" +
-                       std::to_string(w.calls_cut_off) + (w.calls_cut_off == 1 ? " call)" : " calls)");
+    std::string line = "init or play never returned and was cut off at the instruction bound in " +
+                       std::to_string(w.calls_cut_off) + (w.calls_cut_off == 1 ? " call" : " calls");
     // On the simple machine a routine that never returns is most often one
     // that lost its way on an undocumented opcode.
     if (w.undocumented_run) line += " (--compatible may let it return)";

@@ -102,8 +102,11 @@ void BM_SidRenderSecond(benchmark::State &state) {
 BENCHMARK(BM_SidRenderSecond)->Unit(benchmark::kMicrosecond);
 
 // The 6502: a loop of loads, stores, arithmetic and branches, stepped
-// directly so every instruction is counted.
+// directly so every instruction is counted. Argument 0 is the simple
+// machine's CpuStep, 1 the compatible machine's, which hands documented
+// opcodes to CpuStep.
 void BM_CpuInstructions(benchmark::State &state) {
+  const bool compatible = state.range(0) != 0;
   const uint8_t loop[] = {
       0xA2, 0x00,        // LDX #0
       0xBD, 0x00, 0x30,  // LDA $3000,X
@@ -118,13 +121,17 @@ void BM_CpuInstructions(benchmark::State &state) {
   machine_state.pc = 0x1000;
   const int64_t steps = 1000000;
   for (auto _ : state) {
-    for (int64_t i = 0; i < steps; i++) CpuStep();
+    if (compatible) {
+      for (int64_t i = 0; i < steps; i++) CpuStepCompatible();
+    } else {
+      for (int64_t i = 0; i < steps; i++) CpuStep();
+    }
     benchmark::DoNotOptimize(machine_state.a);
   }
   state.counters["instructions_per_s"] =
       benchmark::Counter((double)(state.iterations() * steps), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_CpuInstructions)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CpuInstructions)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 
 #include "interrupt.h"
 #include "render_options.h"
+#include "render_output.h"
 #include "render_plan.h"
 #include "report.h"
 #include "song_lengths.h"
@@ -36,6 +37,11 @@ int PrintInfo(const RenderOptions &options, const SongLengths &db) {
     }
     if (paths.size() > 1) std::printf("%s%s:\n", i ? "\n" : "", tune.name.c_str());
     std::fputs(TuneInfoText(tune, db).c_str(), stdout);
+    // What init alone shows: the start song, the timing, init's own opcodes and bound.
+    if (IsRsid(tune.header)) continue;
+    PlayerSetMachine(options.compatible ? PlayerMachineCompatible : PlayerMachineSimple);
+    PlayerLoad(tune.image.data(), (uint32_t)tune.image.size());
+    for (const std::string &line : SongWarnings(tune.name)) std::fprintf(stderr, "%s\n", line.c_str());
   }
   return status;
 }

@@ -5,7 +5,20 @@
 #include "bus.h"
 #include "cpu.h"
 
-extern "C" void CpuCallRoutine(uint16_t address, uint8_t value) {
+namespace {
+
+// One loop for both machines, instantiated for each, so that the simple
+// machine's instruction stays a direct call.
+template <typename Step>
+inline void RunUntilReturn(Step step, uint32_t limit) {
+  for (uint32_t executed = 0; machine_state.pc > 1 && executed < limit; executed++) step();
+}
+
+}  // namespace
+
+extern "C" {
+
+void CpuCallRoutineBounded(uint16_t address, uint8_t value, uint32_t limit) {
   MachineState &m = machine_state;
   m.a = value;
   m.x = 0;
@@ -17,7 +30,16 @@ extern "C" void CpuCallRoutine(uint16_t address, uint8_t value) {
   BusPush(0x00);
 
   // A routine that never returns is cut off rather than hanging the player.
-  for (uint32_t executed = 0; m.pc > 1 && executed < CpuCallInstructionLimit; executed++) {
-    CpuStep();
+  if (cpu_hooks.step) {
+    RunUntilReturn(cpu_hooks.step, limit);
+  } else {
+    RunUntilReturn([] { CpuStep(); }, limit);
   }
+  if (m.pc > 1) m.calls_cut_off++;
 }
+
+void CpuCallRoutine(uint16_t address, uint8_t value) {
+  CpuCallRoutineBounded(address, value, CpuCallInstructionLimit);
+}
+
+}  // extern "C"

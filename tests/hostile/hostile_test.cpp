@@ -569,6 +569,22 @@ INSTANTIATE_TEST_SUITE_P(Images, HostileRender, testing::ValuesIn(AllImages()),
                            return id;
                          });
 
+// The compatible machine takes the same untrusted images: each accepted
+// one plays, its calls cut off by the bound where they never return, and
+// a seek back to the start gives the same samples again.
+TEST(HostileCompatible, EveryAcceptedImagePlaysAndSeeksBackExactly) {
+  PlayerSetMachine(PlayerMachineCompatible);
+  for (const std::string &name : AllImages()) {
+    SCOPED_TRACE(name);
+    if (!OpenFile(name)) continue;
+    const std::vector<int16_t> first = Render(20);
+    EXPECT_EQ(PlayerPosition(), 20u * FrameSamples);
+    PlayerSeek(0);
+    EXPECT_TRUE(Render(20) == first);
+  }
+  PlayerSetMachine(PlayerMachineSimple);
+}
+
 TEST(HostileRenderInfo, TextsOfThirtyTwoBytesShowWholeAndNoMore) {
   const std::string out = Scratch("texts_info.txt");
   const RenderRun run = RunRenderer(

@@ -786,4 +786,104 @@ TEST_F(RenderToolTest, CorpusTuneSamplesAreThePlayersRingOutput) {
   EXPECT_TRUE(tool == RingOutput(std::vector<uint8_t>(bytes.begin(), bytes.end()), 88200));
 }
 
+// --- the compatible machine, the write trace and the warnings -------------
+
+// Song 1 on the CIA timer; init sets the volume and a 100 Hz latch, every
+// play call counts itself into voice 1's pitch: one register write a call.
+std::vector<uint8_t> TimerTune() {
+  Psid p;
+  p.speed = 1;
+  p.init = 0x1000;
+  p.play = 0x1010;
+  p.data = {
+      0xA9, 0x0F,        // $1000 LDA #$0F
+      0x8D, 0x18, 0xD4,  // $1002 STA $D418
+      0xA9, 0x7B,        // $1005 LDA #$7B
+      0x8D, 0x04, 0xDC,  // $1007 STA $DC04   latch $267B: 9,852 cycles, 100 Hz
+      0xA9, 0x26,        // $100A LDA #$26
+      0x8D, 0x05, 0xDC,  // $100C STA $DC05
+      0x60,              // $100F RTS
+      0xE6, 0x40,        // $1010 INC $40
+      0xA5, 0x40,        // $1012 LDA $40
+      0x8D, 0x01, 0xD4,  // $1014 STA $D401
+      0x60,              // $1017 RTS
+  };
+  return fixture::Build(p);
+}
+
+TEST_F(RenderToolTest, WritesTraceEveryChipWriteWithItsCallAndFirstSampleOnBothMachines) {
+  const std::string sid = Write("timer.sid", TimerTune());
+  struct Case {
+    Args machine;
+    uint64_t cycles_per_call;  // 0: a 1/50 s frame, 882 samples
+  } cases[] = {{{}, 0}, {{"-c"}, 9852}, {{"--compatible"}, 9852}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.cycles_per_call);
+    Args args = c.machine;
+    args.insert(args.end(), {"-t", "0.03", "--writes", Path("writes.txt"), "-o", Path("out.wav"), sid});
+    const ToolRun run = Tool(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::string expected = "-1 0 18 0F\n";
+    for (uint64_t n = 0;; n++) {
+      const uint64_t sample = c.cycles_per_call ? n * c.cycles_per_call * 44100 / 985248 : n * 882;
+      if (sample >= 1323) break;  // 0.03 s
+      char line[40];
+      std::snprintf(line, sizeof line, "%u %u 01 %02X\n", (unsigned)n, (unsigned)sample, (unsigned)(n + 1) & 0xFF);
+      expected += line;
+    }
+    EXPECT_EQ(ReadAll(Path("writes.txt")), expected);
+    // The simple machine says the tune wants the timer; the compatible one plays it so.
+    EXPECT_EQ(run.err.find("CIA timer") != std::string::npos, c.cycles_per_call == 0) << run.err;
+  }
+}
+
+TEST_F(RenderToolTest, WarningsNameTheCompatibleMachineWhereItHelpsAndACleanTuneHasNone) {
+  Psid undocumented;
+  undocumented.init = 0x1000;
+  undocumented.play = 0x1000;
+  undocumented.data = {0x1A, 0x60};  // NOP (undocumented, $1A); RTS
+  const std::string clean = Write("clean.sid", SweepTune()), zero = Write("zero.sid", VolumeIsSongTune(2, 0)),
+                    opcodes = Write("opcodes.sid", fixture::Build(undocumented));
+  struct Case {
+    std::string sid;
+    const char *warning;  // in the simple machine's stderr; none with -c
+  } cases[] = {{clean, nullptr}, {zero, "start song is 0"}, {opcodes, "undocumented 6502 opcodes"}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.sid);
+    for (bool compatible : {false, true}) {
+      Args args = {"-t", "0.1", "-o", Path("out.wav"), c.sid};
+      if (compatible) args.insert(args.begin(), "-c");
+      const ToolRun run = Tool(args);
+      ASSERT_EQ(run.status, 0) << run.err;
+      const bool warned = run.err.find("warning") != std::string::npos;
+      EXPECT_EQ(warned, c.warning && !compatible) << run.err;
+      if (warned) {
+        EXPECT_NE(run.err.find(c.warning), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("--compatible"), std::string::npos) << run.err;
+      }
+    }
+  }
+  const ToolRun info = Tool({"--info", zero});
+  EXPECT_NE(info.err.find("start song is 0"), std::string::npos) << "--info warns of what init shows";
+}
+
+TEST_F(RenderToolTest, WritesTracesOneOutputNeverTheWavFileOrTheTune) {
+  const std::string sid = Write("songs.sid", VolumeIsSongTune(2, 1));
+  struct Case {
+    Args args;
+    const char *refusal;
+  } cases[] = {
+      {{"-s", "all", "--writes", Path("w.txt"), sid}, "--writes traces one output"},
+      {{"--writes", Path("out.wav"), "-o", Path("out.wav"), sid}, "name one file"},
+      {{"--writes", sid, "-o", Path("out.wav"), sid}, "itself"},
+  };
+  for (const Case &c : cases) {
+    const ToolRun run = Tool(c.args);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find(c.refusal), std::string::npos) << run.err;
+    EXPECT_TRUE(WavFiles().empty());
+  }
+  EXPECT_EQ(ReadAll(sid).size(), VolumeIsSongTune(2, 1).size());
+}
+
 }  // namespace

@@ -26,6 +26,10 @@ const char kUsage[] =
     "  -j N              outputs rendered at once (default: one per core)\n"
     "  -m                mono (default stereo, both channels alike)\n"
     "  --force           replace read-only output files\n"
+    "  -c, --compatible  play as a C64 does: undocumented opcodes, decimal mode, the CIA\n"
+    "                    timer's rate, start song 0 as song 1 (default: the simple machine)\n"
+    "  --writes FILE     write every sound-chip register write of the one output to FILE,\n"
+    "                    a line each: CALL SAMPLE REG VALUE (CALL -1 is init)\n"
     "  --info            print each tune's header and song lengths, and exit\n"
     "  -h, --help        show this help\n"
     "  --version         show the version\n";
@@ -99,6 +103,13 @@ const std::vector<Option> &Options() {
       {"-m", nullptr, false, [](RenderOptions &o, const std::string &, std::string &) { return o.mono = true; }},
       {"--force", nullptr, false, [](RenderOptions &o, const std::string &, std::string &) { return o.force = true; }},
       {"--info", nullptr, false, [](RenderOptions &o, const std::string &, std::string &) { return o.info = true; }},
+      {"--compatible", "-c", false,
+       [](RenderOptions &o, const std::string &, std::string &) { return o.compatible = true; }},
+      {"--writes", nullptr, true,
+       [](RenderOptions &o, const std::string &v, std::string &) {
+         o.writes = v;
+         return true;
+       }},
   };
   return options;
 }

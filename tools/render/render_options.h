@@ -21,6 +21,8 @@ struct RenderOptions {
   bool mono = false;                // -m
   bool force = false;               // --force: replace read-only targets
   bool info = false;                // --info
+  bool compatible = false;          // -c: the compatible machine
+  std::string writes;               // --writes FILE: the output's sound-chip writes
 };
 
 enum class OptionsOutcome { Run, Done, Failed };

@@ -9,7 +9,9 @@
 #include "output_file.h"
 #include "player.h"
 #include "tune_time.h"
+#include "warning_lines.h"
 #include "wav_file.h"
+#include "write_trace.h"
 
 namespace {
 
@@ -19,10 +21,15 @@ namespace {
 const uint32_t kBlockSamples = 44100;
 
 // Starts the job's song and runs it on to the output's first sample, a
-// second at a time so an interrupt is not kept waiting by a long -b.
-bool StartAtBegin(const OutputJob &job, const Tune &tune) {
+// second at a time so an interrupt is not kept waiting by a long -b. The
+// trace starts with the init of the song rendered.
+bool StartAtBegin(const OutputJob &job, const Tune &tune, WriteTrace &trace) {
+  if (job.song < 0) trace.Start();
   PlayerLoad(tune.image.data(), (uint32_t)tune.image.size());
-  if (job.song >= 0) PlayerStartSong((uint8_t)job.song);
+  if (job.song >= 0) {
+    trace.Start();
+    PlayerStartSong((uint8_t)job.song);
+  }
   while (PlayerPosition() < job.begin) {
     if (InterruptRequested()) return false;
     const uint64_t step = job.begin - PlayerPosition() < kBlockSamples ? job.begin : PlayerPosition() + kBlockSamples;
@@ -72,6 +79,14 @@ bool WriteSamples(const OutputJob &job, const RenderOptions &options, size_t ind
 
 }  // namespace
 
+std::vector<std::string> SongWarnings(const std::string &tune_name) {
+  EngineWarnings warnings;
+  EngineReadWarnings(&warnings);
+  std::vector<std::string> lines;
+  for (const std::string &line : WarningLines(warnings)) lines.push_back(WarningText(tune_name + ": " + line));
+  return lines;
+}
+
 void ApplyFade(int16_t *samples, uint32_t count, uint64_t position, uint64_t end, uint64_t fade) {
   if (fade == 0) return;
   const uint64_t fade_start = end > fade ? end - fade : 0;
@@ -91,7 +106,13 @@ bool RenderOutput(const OutputJob &job, const RenderOptions &options, size_t ind
     Refuse(report, error);
     return false;
   }
-  if (!StartAtBegin(job, tune)) return false;
+  PlayerSetMachine(options.compatible ? PlayerMachineCompatible : PlayerMachineSimple);
+  WriteTrace trace;
+  if (!trace.Open(options.writes, error)) {
+    Refuse(report, error);
+    return false;
+  }
+  if (!StartAtBegin(job, tune, trace)) return false;
   OutputFile out;
   if (!out.Open(job.path, error)) {
     Refuse(report, error);
@@ -102,10 +123,11 @@ bool RenderOutput(const OutputJob &job, const RenderOptions &options, size_t ind
     if (!InterruptRequested()) Refuse(report, "cannot write " + (job.path == "-" ? "to standard output" : job.path));
     return false;
   }
-  if (!out.Commit(error)) {
+  if (!out.Commit(error) || !trace.Commit(error)) {
     Refuse(report, error);
     return false;
   }
+  for (const std::string &line : SongWarnings(job.tune_name)) report.Line(line);
   report.Progress(index, job.end - job.begin, job.end - job.begin);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   report.Line(SummaryLine(job, seconds));

@@ -4,6 +4,8 @@
 #define QUAVETTE_TOOLS_RENDER_OUTPUT_H
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 #include "render_options.h"
 #include "render_plan.h"
@@ -17,5 +19,9 @@ bool RenderOutput(const OutputJob &job, const RenderOptions &options, size_t ind
 // position p in [end - fade, end) is scaled by (end - p) / fade, so the
 // gain falls in equal steps to 1/fade at the last sample.
 void ApplyFade(int16_t *samples, uint32_t count, uint64_t position, uint64_t end, uint64_t fade);
+
+// A worded warning line for each thing the song in play did that a
+// listener should know about (the engine's counts since the song started).
+std::vector<std::string> SongWarnings(const std::string &tune_name);
 
 #endif

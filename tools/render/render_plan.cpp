@@ -174,6 +174,22 @@ void CheckTargets(const RenderOptions &options, RenderPlan &plan) {
   plan.jobs = kept;
 }
 
+// --writes traces one output, to a target under the same rules as a WAV
+// file's, and never the WAV file itself.
+bool CheckWriteTrace(const RenderOptions &options, const RenderPlan &plan, std::string &error) {
+  if (options.writes.empty()) return true;
+  if (plan.jobs.size() + plan.refusals.size() != 1) {
+    error = "--writes traces one output, and this run has " + std::to_string(plan.jobs.size() + plan.refusals.size());
+    return false;
+  }
+  if (plan.jobs.empty()) return true;  // the one output is refused already
+  OutputJob trace = plan.jobs[0];
+  trace.path = options.writes;
+  error = TargetRefusal(options, TuneIdentities(options), trace);
+  if (error.empty() && trace.path == plan.jobs[0].path) error = "--writes and the WAV output name one file";
+  return error.empty();
+}
+
 }  // namespace
 
 bool LoadJobTune(const std::string &path, TuneUse use, Tune &tune, std::string &error) {
@@ -210,5 +226,5 @@ bool BuildRenderPlan(const RenderOptions &options, const SongLengths &db, Render
     }
   }
   CheckTargets(options, plan);
-  return true;
+  return CheckWriteTrace(options, plan, error);
 }

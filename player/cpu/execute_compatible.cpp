@@ -14,6 +14,11 @@
 #include "bus.h"
 #include "cpu.h"
 #include "decoding.h"
+// This file's copy of the inline operand access under a name of its own:
+// the shipped archive joins all objects into one, where two local copies of
+// one name would share a section and a program without the compatible
+// machine would carry both.
+#define AccessOperand CompatibleAccessOperand
 #include "operand_access.h"
 
 namespace {

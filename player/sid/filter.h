@@ -5,23 +5,85 @@
 //   highpass = input - damping * bandpass - lowpass
 //   bandpass += f * highpass,  lowpass += f * bandpass
 // with f = (cutoff >> 8) / 256 (0 to 0.5) and damping = resonance / 256.
+// Then the mix: (direct + the selected outputs) x volume, saturated.
+//
+// The recurrence is serial, so this is the one stage that runs sample by
+// sample; it takes the voices' sums of the whole block from the stages
+// before it.
 #ifndef QUAVETTE_SID_FILTER_H
 #define QUAVETTE_SID_FILTER_H
 
+#include "oscillator.h"
 #include "sid.h"
 
-static inline int32_t SidFilterStep(SidState &s, int32_t input, int32_t f) {
-  const uint32_t hp = ((uint32_t)input << 16) -
-                      (uint32_t)(s.bandpass >> 8) * s.resonance - (uint32_t)s.lowpass;
-  s.highpass = (int32_t)hp;
-  s.bandpass = (int32_t)((uint32_t)s.bandpass + (uint32_t)f * (uint32_t)(s.highpass >> 8));
-  s.lowpass = (int32_t)((uint32_t)s.lowpass + (uint32_t)f * (uint32_t)(s.bandpass >> 8));
+enum : uint32_t { FilterCoefficientMax = 128 };  // FC HI $40 and up
 
-  int32_t out = 0;
-  if (s.lowpass_on) out += s.lowpass >> 16;
-  if (s.bandpass_on) out += s.bandpass >> 16;
-  if (s.highpass_on) out += s.highpass >> 16;
-  return out;
+// The latched filter and mix of one call, with the outputs as masks.
+struct SidFilterSetup {
+  uint32_t f, resonance;
+  int32_t lowpass, bandpass, highpass;  // -1 when taken into the mix, else 0
+  int32_t volume;
+};
+
+static inline int16_t SidSaturate(int32_t mixed) {
+  // Saturate: a wrapped peak would click at full scale with the wrong sign.
+  return (int16_t)(mixed > 32767 ? 32767 : mixed < -32768 ? -32768 : mixed);
+}
+
+// The filter's three registers, held in locals while a block runs.
+struct SidFilterState {
+  int32_t highpass, bandpass, lowpass;
+};
+
+// kF is the coefficient when it is known (its multiplies become shifts), else 0.
+template <uint32_t kF>
+static inline int32_t SidFilterStep(SidFilterState &s, const SidFilterSetup &c, int32_t input) {
+  const uint32_t f = kF ? kF : c.f;
+  const uint32_t hp = ((uint32_t)input << 16) - (uint32_t)(s.bandpass >> 8) * c.resonance -
+                      (uint32_t)s.lowpass;
+  s.highpass = (int32_t)hp;
+  s.bandpass = (int32_t)((uint32_t)s.bandpass + f * (uint32_t)(s.highpass >> 8));
+  s.lowpass = (int32_t)((uint32_t)s.lowpass + f * (uint32_t)(s.bandpass >> 8));
+  return ((s.lowpass >> 16) & c.lowpass) + ((s.bandpass >> 16) & c.bandpass) +
+         ((s.highpass >> 16) & c.highpass);
+}
+
+template <uint32_t kF>
+static inline void SidFilterMix(SidFilterState &s, const SidFilterSetup &c, const int32_t *direct,
+                                const int32_t *input, int16_t *out, uint32_t count) {
+  SidFilterState local = s;
+  for (uint32_t i = 0; i < count; i++) {
+    out[i] = SidSaturate((direct[i] + SidFilterStep<kF>(local, c, input[i])) * c.volume);
+  }
+  s = local;
+}
+
+// The mix with a constant filter output, whole groups first.
+static inline void SidMixConstant(const SidFilterSetup &c, const int32_t *direct,
+                                  int32_t filtered, int16_t *out, uint32_t count) {
+  uint32_t i = 0;
+  for (; i + SidGroup <= count; i += SidGroup) {
+    for (uint32_t j = 0; j < SidGroup; j++) {
+      out[i + j] = SidSaturate((direct[i + j] + filtered) * c.volume);
+    }
+  }
+  for (; i < count; i++) out[i] = SidSaturate((direct[i] + filtered) * c.volume);
+}
+
+// With nothing routed to the filter it only runs down: once a step leaves
+// bandpass and lowpass as they were, every later step repeats it, and the
+// rest of the call is the direct sum plus a constant.
+static inline void SidFilterMixIdle(SidFilterState &s, const SidFilterSetup &c,
+                                    const int32_t *direct, int16_t *out, uint32_t count) {
+  for (uint32_t i = 0; i < count; i++) {
+    const SidFilterState before = s;
+    const int32_t filtered = SidFilterStep<0>(s, c, 0);
+    out[i] = SidSaturate((direct[i] + filtered) * c.volume);
+    if (s.bandpass == before.bandpass && s.lowpass == before.lowpass) {
+      SidMixConstant(c, direct + i + 1, filtered, out + i + 1, count - i - 1);
+      return;
+    }
+  }
 }
 
 #endif

@@ -3,6 +3,11 @@
 // noise generator, ANDed into one output byte (128 is the zero level).
 // Combined waveforms are a plain AND; the chip's analogue mixing of them
 // is not modelled.
+//
+// Rendered a stage at a time over a block of samples (render.cpp): every
+// voice's phases first, then its noise, then its waveform bytes. A phase
+// array holds the phase before the block at [0] and sample i's at [1 + i],
+// so a modulator's phases "as the voice sees them" are a pointer into it.
 #ifndef QUAVETTE_SID_OSCILLATOR_H
 #define QUAVETTE_SID_OSCILLATOR_H
 
@@ -22,52 +27,150 @@ enum : uint8_t {
 enum : uint32_t {
   PhaseMask = 0x0FFFFFFF,
   PhaseTop = 0x08000000,     // bit 27: the second half of the cycle
-  NoiseSeed = 0xFFFFFF
+  NoiseSeed = 0xFFFFFF,
+  NoiseClockShift = 23,      // the noise clocks on every change of phase >> 23
+  NoiseStepsAtOnce = 17      // see SidNoiseClock
 };
 
-static inline void SidOscillatorStep(SidVoice &v, const SidVoice &modulator) {
-  v.phase = (v.phase + v.increment) & PhaseMask;
-  if (v.control & ControlTest) {
-    v.phase = 0;
-    v.noise_clock = 0;
-    v.noise_shift = NoiseSeed;
+// Loops run over whole groups of samples: a fixed inner trip count is what
+// lets the compiler vectorize them without a scalar remainder.
+enum : uint32_t { SidGroup = 8 };
+
+static inline uint32_t SidGroupsOf(uint32_t n) { return (n + SidGroup - 1) & ~(SidGroup - 1); }
+
+// One sample's oscillator: the step, TEST holding the phase at 0, then hard
+// sync. The modulator wrapped (or was held at 0) in its last step: restart
+// at the part of our own step that matches how far it ran past the wrap.
+static inline uint32_t SidPhaseStep(uint32_t phase, const SidVoice &v, uint32_t modulator_phase,
+                                    uint32_t modulator_increment) {
+  phase = (v.control & ControlTest) ? 0 : (phase + v.increment) & PhaseMask;
+  if ((v.control & ControlSync) && modulator_phase < modulator_increment) {
+    phase = (uint32_t)((uint64_t)modulator_phase * v.increment / modulator_increment);
   }
-  // The modulator wrapped (or was held at 0) in its last step: restart at
-  // the part of our own step that matches how far it ran past the wrap.
-  if ((v.control & ControlSync) && modulator.phase < modulator.increment) {
-    v.phase = (uint32_t)((uint64_t)modulator.phase * v.increment / modulator.increment);
+  return phase;
+}
+
+// Phases of a voice without sync: a plain ramp, or 0 under TEST. Computed
+// for whole groups; the samples past the block's end are never used.
+static inline void SidFreePhases(uint32_t *phase, const SidVoice &v, uint32_t groups_end) {
+  const uint32_t start = phase[0];
+  const uint32_t increment = (v.control & ControlTest) ? 0 : v.increment;
+  const uint32_t hold = (v.control & ControlTest) ? 0u : (uint32_t)PhaseMask;
+  for (uint32_t i = 0; i < groups_end; i += SidGroup) {
+    for (uint32_t j = 0; j < SidGroup; j++) {
+      phase[1 + i + j] = (start + (i + j + 1) * increment) & hold;
+    }
   }
 }
 
-// The noise is clocked on every change of the top five phase bits, whether
-// or not the noise waveform is selected.
-static inline void SidNoiseStep(SidVoice &v) {
-  const uint32_t clock = v.phase >> 23;
-  if (clock == v.noise_clock) return;
+// Phases of a synced voice, one sample after the other; `modulator` holds
+// the modulator's phase as each sample of this voice sees it.
+static inline void SidSyncedPhases(uint32_t *phase, const SidVoice &v, const uint32_t *modulator,
+                                   uint32_t modulator_increment, uint32_t groups_end) {
+  uint32_t p = phase[0];
+  for (uint32_t i = 0; i < groups_end; i++) {
+    p = SidPhaseStep(p, v, modulator[i], modulator_increment);
+    phase[1 + i] = p;
+  }
+}
+
+// The LFSR's step: shift left, feed back bit 22 ^ bit 17 of the shifted value.
+static inline uint32_t SidNoiseShift(uint32_t s) {
+  s <<= 1;
+  return s | (((s >> 22) ^ (s >> 17)) & 1);
+}
+
+// `steps` clocks at once. The k <= 17 new low bits come from taps 21 and 16
+// of the old value only (tap 16 - k + 1 is still an old bit), so
+// s' = s << k | (s ^ s >> 5) >> (17 - k), bit for bit k single steps.
+static inline uint32_t SidNoiseClock(uint32_t s, uint32_t steps) {
+  while (steps) {
+    const uint32_t k = steps < NoiseStepsAtOnce ? steps : NoiseStepsAtOnce;
+    s = s << k | (((s ^ (s >> 5)) >> (NoiseStepsAtOnce - k)) & ((1u << k) - 1));
+    steps -= k;
+  }
+  return s;
+}
+
+// The eight LFSR bits that reach the waveform, bit 7 first.
+static inline uint8_t SidNoiseByte(uint32_t s) {
+  return (uint8_t)(((s >> 22) & 1) << 7 | ((s >> 20) & 1) << 6 | ((s >> 16) & 1) << 5 |
+                   ((s >> 13) & 1) << 4 | ((s >> 11) & 1) << 3 | ((s >> 7) & 1) << 2 |
+                   ((s >> 4) & 1) << 1 | ((s >> 2) & 1));
+}
+
+// The noise of a voice over `count` samples, one after the other, with each
+// sample's output byte into `bytes` (when given): for a voice that sounds
+// noise, or one whose TEST bit reseeds the register on every sample.
+static inline void SidNoiseSamples(SidVoice &v, const uint32_t *phase, uint8_t *bytes,
+                                   uint32_t count) {
+  uint32_t clock = v.noise_clock, shift = v.noise_shift;
+  uint8_t out = v.noise_output;
+  for (uint32_t i = 0; i < count; i++) {
+    if (v.control & ControlTest) {
+      clock = 0;
+      shift = NoiseSeed;
+    }
+    const uint32_t c = phase[1 + i] >> NoiseClockShift;
+    if (c != clock) {
+      clock = c;
+      shift = SidNoiseShift(shift);
+      out = SidNoiseByte(shift);
+    }
+    if (bytes) bytes[i] = out;
+  }
   v.noise_clock = clock;
-  uint32_t s = v.noise_shift << 1;
-  s |= ((s >> 22) ^ (s >> 17)) & 1;
-  v.noise_shift = s;
-  v.noise_output = (uint8_t)(((s >> 22) & 1) << 7 | ((s >> 20) & 1) << 6 |
-                             ((s >> 16) & 1) << 5 | ((s >> 13) & 1) << 4 |
-                             ((s >> 11) & 1) << 3 | ((s >> 7) & 1) << 2 |
-                             ((s >> 4) & 1) << 1 | ((s >> 2) & 1));
+  v.noise_shift = shift;
+  v.noise_output = out;
 }
 
-static inline uint8_t SidWaveformOutput(SidVoice &v, const SidVoice &modulator) {
-  SidNoiseStep(v);
-  const uint8_t control = v.control;
-  uint8_t out = 0xFF;
-  if (control & ControlTriangle) {
-    uint8_t triangle = (uint8_t)(v.phase >> 19);
-    if (v.phase & PhaseTop) triangle ^= 0xFF;
-    if ((control & ControlRing) && modulator.phase < PhaseTop) triangle ^= 0xFF;
-    out &= triangle;
+// The noise of a voice nobody hears it from: only the register's state
+// after `count` samples matters, so count the clocks and apply them at once.
+// Without sync the phase is a ramp that moves less than 2^25 per sample:
+// at 2^23 or more every sample changes phase >> 23; below, each crossing of
+// a multiple of 2^23 is one change.
+static inline void SidNoiseSkip(SidVoice &v, const uint32_t *phase, uint32_t count) {
+  const uint32_t first = phase[1];
+  uint32_t clocks = (first >> NoiseClockShift) != v.noise_clock;
+  if (v.control & ControlSync) {
+    for (uint32_t i = 1; i < count; i++) {
+      clocks += (phase[1 + i] >> NoiseClockShift) != (phase[i] >> NoiseClockShift);
+    }
+  } else if (v.increment >= (1u << NoiseClockShift)) {
+    clocks += count - 1;
+  } else {
+    clocks += ((first + (count - 1) * v.increment) >> NoiseClockShift) - (first >> NoiseClockShift);
   }
-  if (control & ControlSawtooth) out &= (uint8_t)(v.phase >> 20);
-  if ((control & ControlPulse) && v.phase > v.pulse_compare) out = 0;
-  if (control & ControlNoise) out &= v.noise_output;
-  return out;
+  v.noise_clock = phase[count] >> NoiseClockShift;
+  if (clocks) {
+    v.noise_shift = SidNoiseClock(v.noise_shift, clocks);
+    v.noise_output = SidNoiseByte(v.noise_shift);
+  }
+}
+
+// One voice's waveform bytes times its envelope, added into `sum`, for the
+// waveform selection kWave (CONTROL >> 4). `modulator` is the ring
+// modulator's phase as each sample sees it; `ring` is 0xFF when RING is on.
+//   amplitude = ((wave - 128) / 128) x (envelope / 2^24) x 512: -512 to 507
+template <uint32_t kWave>
+static inline void SidAddVoice(int32_t *sum, const uint32_t *phase, const uint32_t *modulator,
+                               const uint8_t *noise, const int32_t *level, uint32_t pulse_compare,
+                               uint32_t ring, uint32_t groups_end, uint32_t wave_bits) {
+  const uint32_t wave = kWave < 16 ? kWave : wave_bits;
+  for (uint32_t i = 0; i < groups_end; i += SidGroup) {
+    for (uint32_t j = 0; j < SidGroup; j++) {
+      const uint32_t p = phase[i + j];
+      uint32_t out = 0xFF;
+      if (wave & 1) {
+        const uint32_t flip = ((p & PhaseTop) ? 0xFF : 0) ^ (modulator[i + j] < PhaseTop ? ring : 0);
+        out &= ((p >> 19) & 0xFF) ^ flip;
+      }
+      if (wave & 2) out &= p >> 20;
+      if (wave & 4) out &= p > pulse_compare ? 0 : 0xFF;
+      if (wave & 8) out &= noise[i + j];
+      sum[i + j] += ((int32_t)out - 128) * level[i + j] >> 22;
+    }
+  }
 }
 
 #endif

@@ -21,6 +21,34 @@ enum : int32_t {
   EnvelopeReleaseFloor = 0x40000
 };
 
+// One sample's step, for rendering one sample at a time.
+static inline void SidEnvelopeStep(SidVoice &v) {
+  const int32_t sustain = (int32_t)(v.sustain_level << 16);
+  switch (v.envelope_state) {
+    case EnvelopeAttack:
+      v.envelope += (int32_t)v.attack_step;
+      if (v.envelope >= EnvelopePeak) {
+        v.envelope = EnvelopePeak;
+        v.envelope_state = EnvelopeDecay;
+      }
+      break;
+    case EnvelopeDecay:
+      v.envelope -= (int32_t)v.decay_step;
+      if (v.envelope <= sustain) {
+        v.envelope = sustain;
+        v.envelope_state = EnvelopeSustain;
+      }
+      break;
+    case EnvelopeSustain:
+      if (v.envelope != sustain) v.envelope_state = EnvelopeDecay;
+      break;
+    default:  // release
+      v.envelope -= (int32_t)v.release_step;
+      if (v.envelope < EnvelopeReleaseFloor) v.envelope = EnvelopeReleaseFloor;
+      break;
+  }
+}
+
 // level[0..count) = start + (i + 1) x step, written in whole groups (up to
 // SidGroup - 1 past the end, for the next run or the block's tail to cover).
 static inline void SidLevelRamp(int32_t *level, int32_t start, int32_t step, uint32_t count) {

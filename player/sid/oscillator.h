@@ -99,6 +99,22 @@ static inline uint8_t SidNoiseByte(uint32_t s) {
                    ((s >> 4) & 1) << 1 | ((s >> 2) & 1));
 }
 
+// One sample's noise: TEST reseeds the register, then it clocks when
+// phase >> 23 has changed since its last clock.
+static inline void SidNoiseStep(const SidVoice &v, uint32_t phase, uint32_t &clock,
+                                uint32_t &shift, uint8_t &out) {
+  if (v.control & ControlTest) {
+    clock = 0;
+    shift = NoiseSeed;
+  }
+  const uint32_t c = phase >> NoiseClockShift;
+  if (c != clock) {
+    clock = c;
+    shift = SidNoiseShift(shift);
+    out = SidNoiseByte(shift);
+  }
+}
+
 // The noise of a voice over `count` samples, one after the other, with each
 // sample's output byte into `bytes` (when given): for a voice that sounds
 // noise, or one whose TEST bit reseeds the register on every sample.
@@ -107,16 +123,7 @@ static inline void SidNoiseSamples(SidVoice &v, const uint32_t *phase, uint8_t *
   uint32_t clock = v.noise_clock, shift = v.noise_shift;
   uint8_t out = v.noise_output;
   for (uint32_t i = 0; i < count; i++) {
-    if (v.control & ControlTest) {
-      clock = 0;
-      shift = NoiseSeed;
-    }
-    const uint32_t c = phase[1 + i] >> NoiseClockShift;
-    if (c != clock) {
-      clock = c;
-      shift = SidNoiseShift(shift);
-      out = SidNoiseByte(shift);
-    }
+    SidNoiseStep(v, phase[1 + i], clock, shift, out);
     if (bytes) bytes[i] = out;
   }
   v.noise_clock = clock;
@@ -148,27 +155,40 @@ static inline void SidNoiseSkip(SidVoice &v, const uint32_t *phase, uint32_t cou
   }
 }
 
-// One voice's waveform bytes times its envelope, added into `sum`, for the
-// waveform selection kWave (CONTROL >> 4). `modulator` is the ring
-// modulator's phase as each sample sees it; `ring` is 0xFF when RING is on.
-//   amplitude = ((wave - 128) / 128) x (envelope / 2^24) x 512: -512 to 507
+// One sample's waveform byte for the waveform selection kWave (CONTROL >> 4;
+// 16: the selection `wave` given at run time). `modulator` is the ring
+// modulator's phase as this sample sees it; `ring` is 0xFF when RING is on.
+template <uint32_t kWave>
+static inline uint32_t SidWaveByte(uint32_t p, uint32_t modulator, uint8_t noise,
+                                   uint32_t pulse_compare, uint32_t ring, uint32_t wave_bits) {
+  const uint32_t wave = kWave < 16 ? kWave : wave_bits;
+  uint32_t out = 0xFF;
+  if (wave & 1) {
+    const uint32_t flip = ((p & PhaseTop) ? 0xFF : 0) ^ (modulator < PhaseTop ? ring : 0);
+    out &= ((p >> 19) & 0xFF) ^ flip;
+  }
+  if (wave & 2) out &= p >> 20;
+  if (wave & 4) out &= p > pulse_compare ? 0 : 0xFF;
+  if (wave & 8) out &= noise;
+  return out;
+}
+
+// A voice's amplitude, from its waveform byte and envelope level:
+//   ((wave - 128) / 128) x (level / 2^24) x 512: -512 to 507
+static inline int32_t SidAmplitude(uint32_t wave, int32_t level) {
+  return ((int32_t)wave - 128) * level >> 22;
+}
+
+// One voice's amplitudes over whole groups of samples, added into `sum`.
 template <uint32_t kWave>
 static inline void SidAddVoice(int32_t *sum, const uint32_t *phase, const uint32_t *modulator,
                                const uint8_t *noise, const int32_t *level, uint32_t pulse_compare,
                                uint32_t ring, uint32_t groups_end, uint32_t wave_bits) {
-  const uint32_t wave = kWave < 16 ? kWave : wave_bits;
   for (uint32_t i = 0; i < groups_end; i += SidGroup) {
     for (uint32_t j = 0; j < SidGroup; j++) {
-      const uint32_t p = phase[i + j];
-      uint32_t out = 0xFF;
-      if (wave & 1) {
-        const uint32_t flip = ((p & PhaseTop) ? 0xFF : 0) ^ (modulator[i + j] < PhaseTop ? ring : 0);
-        out &= ((p >> 19) & 0xFF) ^ flip;
-      }
-      if (wave & 2) out &= p >> 20;
-      if (wave & 4) out &= p > pulse_compare ? 0 : 0xFF;
-      if (wave & 8) out &= noise[i + j];
-      sum[i + j] += ((int32_t)out - 128) * level[i + j] >> 22;
+      const uint32_t wave = SidWaveByte<kWave>(phase[i + j], modulator[i + j], noise[i + j],
+                                               pulse_compare, ring, wave_bits);
+      sum[i + j] += SidAmplitude(wave, level[i + j]);
     }
   }
 }

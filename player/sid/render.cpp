@@ -19,6 +19,15 @@
 
 namespace {
 
+// Where size counts more than speed (the Windows library is built for
+// size), the same per-sample steps run one sample at a time instead, in
+// a quarter of the code.
+#if defined(__OPTIMIZE_SIZE__)
+constexpr bool kCompact = true;
+#else
+constexpr bool kCompact = false;
+#endif
+
 // Small enough for the scratch to stay in the first-level cache and under
 // the 4 KiB after which Windows wants its stack probed.
 enum : uint32_t { BlockSamples = 128 };
@@ -55,6 +64,34 @@ void Latch(SidState &s) {
   s.volume = r[24] & 0x0F;
   // Damping 1.2 at RES 0 down to 0.6 at RES 15, in 1/256.
   s.resonance = (78643u - 2621u * (r[23] >> 4)) >> 8;
+}
+
+SidFilterSetup FilterSetup(const SidState &s) {
+  return {s.cutoff >> 8, s.resonance, -(int32_t)s.lowpass_on, -(int32_t)s.bandpass_on,
+          -(int32_t)s.highpass_on, (int32_t)s.volume};
+}
+
+// The whole chip one sample at a time, voice 1, 2, 3 in turn.
+void RenderSampleBySample(SidState &s, int16_t *out, uint32_t count) {
+  const SidFilterSetup c = FilterSetup(s);
+  SidFilterState f = {s.highpass, s.bandpass, s.lowpass};
+  for (uint32_t j = 0; j < count; j++) {
+    int32_t sums[2] = {0, 0};
+    for (int i = 0; i < 3; i++) {
+      SidVoice &v = s.voices[i];
+      const SidVoice &m = s.voices[(i + 2) % 3];
+      v.phase = SidPhaseStep(v.phase, v, m.phase, m.increment);
+      SidNoiseStep(v, v.phase, v.noise_clock, v.noise_shift, v.noise_output);
+      const uint32_t wave = SidWaveByte<16>(v.phase, m.phase, v.noise_output, v.pulse_compare,
+                                            (v.control & ControlRing) ? 0xFF : 0, v.control >> 4);
+      SidEnvelopeStep(v);
+      if (i < 2 || s.voice3_on) sums[v.filtered] += SidAmplitude(wave, v.envelope);
+    }
+    out[j] = SidSaturate((sums[0] + SidFilterStep<0>(f, c, sums[1])) * c.volume);
+  }
+  s.highpass = f.highpass;
+  s.bandpass = f.bandpass;
+  s.lowpass = f.lowpass;
 }
 
 // Voice 1 is modulated by voice 3 as its previous sample left it, voice 2
@@ -100,9 +137,6 @@ void AddVoice(const SidVoice &v, Block &b, int i, uint32_t groups_end) {
   const uint32_t wave = v.control >> 4;
 #define QUAVETTE_ADD_VOICE(w) \
   SidAddVoice<w>(sum, phase, modulator, b.noise, b.level, v.pulse_compare, ring, groups_end, wave)
-#if defined(__OPTIMIZE_SIZE__)
-  QUAVETTE_ADD_VOICE(16);  // one loop for all selections where size counts
-#else
   // A loop of its own for each waveform selection.
   switch (wave) {
     case 0: QUAVETTE_ADD_VOICE(0); break;
@@ -122,7 +156,6 @@ void AddVoice(const SidVoice &v, Block &b, int i, uint32_t groups_end) {
     case 14: QUAVETTE_ADD_VOICE(14); break;
     default: QUAVETTE_ADD_VOICE(15); break;
   }
-#endif
 #undef QUAVETTE_ADD_VOICE
 }
 
@@ -158,15 +191,12 @@ void RenderBlock(SidState &s, Block &b, int16_t *out, uint32_t count) {
   bool filter_input = false;
   for (int i = 0; i < 3; i++) filter_input |= RenderVoice(s, b, i, count, groups_end);
 
-  const SidFilterSetup c = {s.cutoff >> 8, s.resonance, -(int32_t)s.lowpass_on,
-                            -(int32_t)s.bandpass_on, -(int32_t)s.highpass_on, (int32_t)s.volume};
+  const SidFilterSetup c = FilterSetup(s);
   SidFilterState f = {s.highpass, s.bandpass, s.lowpass};
   if (!filter_input) {
     SidFilterMixIdle(f, c, b.sums[0], out, count);
-#if !defined(__OPTIMIZE_SIZE__)
   } else if (c.f == FilterCoefficientMax) {
     SidFilterMix<FilterCoefficientMax>(f, c, b.sums[0], b.sums[1], out, count);
-#endif
   } else {
     SidFilterMix<0>(f, c, b.sums[0], b.sums[1], out, count);
   }
@@ -180,6 +210,10 @@ void RenderBlock(SidState &s, Block &b, int16_t *out, uint32_t count) {
 extern "C" void SidRender(int16_t *buffer, uint32_t count) {
   SidState &s = sid_state;
   Latch(s);
+  if (kCompact) {
+    RenderSampleBySample(s, buffer, count);
+    return;
+  }
   Block b;
   while (count) {
     const uint32_t n = count < BlockSamples ? count : BlockSamples;

@@ -52,10 +52,12 @@ static inline void SidEnvelopeStep(SidVoice &v) {
 // level[0..count) = start + (i + 1) x step, written in whole groups (up to
 // SidGroup - 1 past the end, for the next run or the block's tail to cover).
 static inline void SidLevelRamp(int32_t *level, int32_t start, int32_t step, uint32_t count) {
+  uint32_t offset[SidGroup];  // a group's levels from the one before it
+  for (uint32_t j = 0; j < SidGroup; j++) offset[j] = (j + 1) * (uint32_t)step;
+  uint32_t before = (uint32_t)start;
   for (uint32_t i = 0; i < count; i += SidGroup) {
-    for (uint32_t j = 0; j < SidGroup; j++) {
-      level[i + j] = (int32_t)((uint32_t)start + (i + j + 1) * (uint32_t)step);
-    }
+    for (uint32_t j = 0; j < SidGroup; j++) level[i + j] = (int32_t)(before + offset[j]);
+    before += SidGroup * (uint32_t)step;
   }
 }
 

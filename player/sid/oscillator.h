@@ -53,13 +53,14 @@ static inline uint32_t SidPhaseStep(uint32_t phase, const SidVoice &v, uint32_t 
 // Phases of a voice without sync: a plain ramp, or 0 under TEST. Computed
 // for whole groups; the samples past the block's end are never used.
 static inline void SidFreePhases(uint32_t *phase, const SidVoice &v, uint32_t groups_end) {
-  const uint32_t start = phase[0];
   const uint32_t increment = (v.control & ControlTest) ? 0 : v.increment;
   const uint32_t hold = (v.control & ControlTest) ? 0u : (uint32_t)PhaseMask;
+  uint32_t offset[SidGroup];  // a group's phases from the one before it
+  for (uint32_t j = 0; j < SidGroup; j++) offset[j] = (j + 1) * increment;
+  uint32_t before = phase[0];
   for (uint32_t i = 0; i < groups_end; i += SidGroup) {
-    for (uint32_t j = 0; j < SidGroup; j++) {
-      phase[1 + i + j] = (start + (i + j + 1) * increment) & hold;
-    }
+    for (uint32_t j = 0; j < SidGroup; j++) phase[1 + i + j] = (before + offset[j]) & hold;
+    before += SidGroup * increment;
   }
 }
 

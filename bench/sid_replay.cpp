@@ -1,6 +1,6 @@
 // SidRender alone on register writes recorded from real tunes, and the
-// whole engine (6502 included) on the same tunes: nanoseconds per sample,
-// the median of several runs. A plain program, so that it also builds for
+// whole engine (6502 included) on the same tunes: nanoseconds of processor
+// time per sample, the median of several runs. A plain program, so that it also builds for
 // Windows and runs under Wine.
 //
 //   quavette_sid_replay [-s SECONDS] [-r RUNS] [TUNE.sid[@SONG]...]
@@ -8,7 +8,7 @@
 // Without tunes it takes the built-in tune's song 2 (a saw bass through a
 // resonant low-pass) when the program carries it.
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,10 +33,9 @@ template <class F>
 double NanosecondsPerSample(F &&run, double samples, int runs) {
   std::vector<double> ns;
   for (int i = 0; i < runs; i++) {
-    const auto start = std::chrono::steady_clock::now();
+    const std::clock_t start = std::clock();
     run();
-    const std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;
-    ns.push_back(took.count() / samples);
+    ns.push_back((double)(std::clock() - start) * 1e9 / CLOCKS_PER_SEC / samples);
   }
   return Median(ns);
 }

@@ -48,14 +48,30 @@ static inline int32_t SidFilterStep(SidFilterState &s, const SidFilterSetup &c, 
          ((s.highpass >> 16) & c.highpass);
 }
 
+// The recurrence bandpass -> highpass -> bandpass is the render's longest
+// chain of dependent steps. Since lowpass = lowpass' + f x b, with lowpass'
+// the value before its last step and b = bandpass >> 8,
+//   highpass = input - damping x b - lowpass = (input - lowpass') - (damping + f) x b
+// (exact, modulo 2^32): the chain no longer waits for the lowpass step.
 template <uint32_t kF>
 static inline void SidFilterMix(SidFilterState &s, const SidFilterSetup &c, const int32_t *direct,
                                 const int32_t *input, int16_t *out, uint32_t count) {
-  SidFilterState local = s;
+  const uint32_t f = kF ? kF : c.f;
+  const uint32_t damping_and_f = c.resonance + f;
+  uint32_t bp = (uint32_t)s.bandpass, lp = (uint32_t)s.lowpass, hp = (uint32_t)s.highpass;
+  uint32_t lp_before = lp - f * (uint32_t)((int32_t)bp >> 8);
   for (uint32_t i = 0; i < count; i++) {
-    out[i] = SidSaturate((direct[i] + SidFilterStep<kF>(local, c, input[i])) * c.volume);
+    hp = ((uint32_t)input[i] << 16) - lp_before - (uint32_t)((int32_t)bp >> 8) * damping_and_f;
+    bp += f * (uint32_t)((int32_t)hp >> 8);
+    lp_before = lp;
+    lp += f * (uint32_t)((int32_t)bp >> 8);
+    const int32_t filtered = (((int32_t)lp >> 16) & c.lowpass) + (((int32_t)bp >> 16) & c.bandpass) +
+                             (((int32_t)hp >> 16) & c.highpass);
+    out[i] = SidSaturate((direct[i] + filtered) * c.volume);
   }
-  s = local;
+  s.highpass = (int32_t)hp;
+  s.bandpass = (int32_t)bp;
+  s.lowpass = (int32_t)lp;
 }
 
 // The mix with a constant filter output, whole groups first.

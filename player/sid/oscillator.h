@@ -93,11 +93,11 @@ static inline uint32_t SidNoiseClock(uint32_t s, uint32_t steps) {
   return s;
 }
 
-// The eight LFSR bits that reach the waveform, bit 7 first.
+// The eight LFSR bits that reach the waveform: 22, 20, 16, 13, 11, 7, 4, 2
+// to output bits 7 down to 0.
 static inline uint8_t SidNoiseByte(uint32_t s) {
-  return (uint8_t)(((s >> 22) & 1) << 7 | ((s >> 20) & 1) << 6 | ((s >> 16) & 1) << 5 |
-                   ((s >> 13) & 1) << 4 | ((s >> 11) & 1) << 3 | ((s >> 7) & 1) << 2 |
-                   ((s >> 4) & 1) << 1 | ((s >> 2) & 1));
+  return (uint8_t)((s >> 15 & 0x80) | (s >> 14 & 0x40) | (s >> 11 & 0x20) | (s >> 9 & 0x10) |
+                   (s >> 8 & 0x08) | (s >> 5 & 0x04) | (s >> 3 & 0x02) | (s >> 2 & 0x01));
 }
 
 // One sample's noise: TEST reseeds the register, then it clocks when
@@ -116,20 +116,59 @@ static inline void SidNoiseStep(const SidVoice &v, uint32_t phase, uint32_t &clo
   }
 }
 
+// A register value whose output taps give `byte`: for a sample whose noise
+// byte is not the current register's (TEST reseeds the register but keeps
+// the output until the next clock).
+static inline uint32_t SidNoiseTaps(uint8_t byte) {
+  const uint32_t b = byte;
+  return ((b >> 7) & 1) << 22 | ((b >> 6) & 1) << 20 | ((b >> 5) & 1) << 16 | ((b >> 4) & 1) << 13 |
+         ((b >> 3) & 1) << 11 | ((b >> 2) & 1) << 7 | ((b >> 1) & 1) << 4 | (b & 1) << 2;
+}
+
 // The noise of a voice over `count` samples, one after the other, with each
-// sample's output byte into `bytes` (when given): for a voice that sounds
-// noise, or one whose TEST bit reseeds the register on every sample.
-static inline void SidNoiseSamples(SidVoice &v, const uint32_t *phase, uint8_t *bytes,
+// sample's output as register taps into `taps` (when given): the general
+// form, for a synced voice whose TEST bit reseeds the register on every
+// sample, or one whose output byte is not its register's.
+static inline void SidNoiseSamples(SidVoice &v, const uint32_t *phase, uint32_t *taps,
                                    uint32_t count) {
   uint32_t clock = v.noise_clock, shift = v.noise_shift;
   uint8_t out = v.noise_output;
+  uint32_t out_taps = SidNoiseTaps(out);
   for (uint32_t i = 0; i < count; i++) {
+    const uint8_t before = out;
     SidNoiseStep(v, phase[1 + i], clock, shift, out);
-    if (bytes) bytes[i] = out;
+    if (out != before) out_taps = SidNoiseTaps(out);
+    if (taps) taps[i] = out_taps;
   }
   v.noise_clock = clock;
   v.noise_shift = shift;
   v.noise_output = out;
+}
+
+// TEST without sync holds the phase at 0 and reseeds the register on every
+// sample, so it never clocks and its output stays.
+static inline void SidNoiseHeld(SidVoice &v, uint32_t *taps, uint32_t count) {
+  v.noise_clock = 0;
+  v.noise_shift = NoiseSeed;
+  if (!taps) return;
+  const uint32_t out_taps = SidNoiseTaps(v.noise_output);
+  for (uint32_t i = 0; i < count; i++) taps[i] = out_taps;
+}
+
+// The same for a voice that sounds noise without TEST, its output byte
+// that of its register: the register after each sample is its output.
+static inline void SidNoiseRegisters(SidVoice &v, const uint32_t *phase, uint32_t *taps,
+                                     uint32_t count) {
+  uint32_t clock = v.noise_clock, shift = v.noise_shift;
+  for (uint32_t i = 0; i < count; i++) {
+    const uint32_t c = phase[1 + i] >> NoiseClockShift;
+    shift = c != clock ? SidNoiseShift(shift) : shift;
+    clock = c;
+    taps[i] = shift;
+  }
+  v.noise_clock = clock;
+  v.noise_shift = shift;
+  v.noise_output = SidNoiseByte(shift);
 }
 
 // The noise of a voice nobody hears it from: only the register's state
@@ -160,7 +199,7 @@ static inline void SidNoiseSkip(SidVoice &v, const uint32_t *phase, uint32_t cou
 // 16: the selection `wave` given at run time). `modulator` is the ring
 // modulator's phase as this sample sees it; `ring` is 0xFF when RING is on.
 template <uint32_t kWave>
-static inline uint32_t SidWaveByte(uint32_t p, uint32_t modulator, uint8_t noise,
+static inline uint32_t SidWaveByte(uint32_t p, uint32_t modulator, uint32_t noise,
                                    uint32_t pulse_compare, uint32_t ring, uint32_t wave_bits) {
   const uint32_t wave = kWave < 16 ? kWave : wave_bits;
   uint32_t out = 0xFF;
@@ -180,14 +219,16 @@ static inline int32_t SidAmplitude(uint32_t wave, int32_t level) {
   return ((int32_t)wave - 128) * level >> 22;
 }
 
-// One voice's amplitudes over whole groups of samples, added into `sum`.
+// One voice's amplitudes over whole groups of samples, added into `sum`;
+// `noise` holds the noise register (or its taps) after each sample.
 template <uint32_t kWave>
 static inline void SidAddVoice(int32_t *sum, const uint32_t *phase, const uint32_t *modulator,
-                               const uint8_t *noise, const int32_t *level, uint32_t pulse_compare,
+                               const uint32_t *noise, const int32_t *level, uint32_t pulse_compare,
                                uint32_t ring, uint32_t groups_end, uint32_t wave_bits) {
   for (uint32_t i = 0; i < groups_end; i += SidGroup) {
     for (uint32_t j = 0; j < SidGroup; j++) {
-      const uint32_t wave = SidWaveByte<kWave>(phase[i + j], modulator[i + j], noise[i + j],
+      const uint32_t noise_byte = ((kWave < 16 ? kWave : wave_bits) & 8) ? SidNoiseByte(noise[i + j]) : 0;
+      const uint32_t wave = SidWaveByte<kWave>(phase[i + j], modulator[i + j], noise_byte,
                                                pulse_compare, ring, wave_bits);
       sum[i + j] += SidAmplitude(wave, level[i + j]);
     }

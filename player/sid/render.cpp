@@ -35,7 +35,7 @@ enum : uint32_t { BlockSamples = 128 };
 struct Block {
   uint32_t phase[3][1 + BlockSamples];  // [0] before the block, [1 + i] sample i
   int32_t level[BlockSamples + SidGroup];
-  uint8_t noise[BlockSamples];
+  uint32_t noise[BlockSamples];  // the noise register's taps after each sample
   int32_t sums[2][BlockSamples];  // [0] direct, [1] into the filter
 };
 
@@ -164,11 +164,19 @@ bool RenderVoice(SidState &s, Block &b, int i, uint32_t count, uint32_t groups_e
   SidVoice &v = s.voices[i];
   const bool heard = i < 2 || s.voice3_on;
   const bool sounds_noise = heard && (v.control & ControlNoise);
-  if (sounds_noise || (v.control & ControlTest)) {
-    SidNoiseSamples(v, b.phase[i], sounds_noise ? b.noise : nullptr, count);
-    for (uint32_t j = count; j < groups_end; j++) b.noise[j] = 0;
+  uint32_t *taps = sounds_noise ? b.noise : nullptr;
+  const bool test = (v.control & ControlTest) != 0, sync = (v.control & ControlSync) != 0;
+  if (test && !sync) {
+    SidNoiseHeld(v, taps, count);
+  } else if (sounds_noise && !test && v.noise_output == SidNoiseByte(v.noise_shift)) {
+    SidNoiseRegisters(v, b.phase[i], taps, count);
+  } else if (sounds_noise || test) {
+    SidNoiseSamples(v, b.phase[i], taps, count);
   } else {
     SidNoiseSkip(v, b.phase[i], count);
+  }
+  if (taps) {
+    for (uint32_t j = count; j < groups_end; j++) taps[j] = 0;
   }
   v.phase = b.phase[i][count];
 

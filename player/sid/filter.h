@@ -35,71 +35,82 @@ struct SidFilterState {
   int32_t highpass, bandpass, lowpass;
 };
 
-// kF is the coefficient when it is known (its multiplies become shifts), else 0.
-template <uint32_t kF>
+// One step, for rendering one sample at a time.
 static inline int32_t SidFilterStep(SidFilterState &s, const SidFilterSetup &c, int32_t input) {
-  const uint32_t f = kF ? kF : c.f;
   const uint32_t hp = ((uint32_t)input << 16) - (uint32_t)(s.bandpass >> 8) * c.resonance -
                       (uint32_t)s.lowpass;
   s.highpass = (int32_t)hp;
-  s.bandpass = (int32_t)((uint32_t)s.bandpass + f * (uint32_t)(s.highpass >> 8));
-  s.lowpass = (int32_t)((uint32_t)s.lowpass + f * (uint32_t)(s.bandpass >> 8));
+  s.bandpass = (int32_t)((uint32_t)s.bandpass + c.f * (uint32_t)(s.highpass >> 8));
+  s.lowpass = (int32_t)((uint32_t)s.lowpass + c.f * (uint32_t)(s.bandpass >> 8));
   return ((s.lowpass >> 16) & c.lowpass) + ((s.bandpass >> 16) & c.bandpass) +
          ((s.highpass >> 16) & c.highpass);
 }
 
+// The filter over a block: `signal` holds its input and takes its output.
+// A loop of its own per output selection kMode (bit 0 lowpass, 1 bandpass,
+// 2 highpass) and for the top coefficient kF = 128 (its multiplies become
+// shifts); kF 0 takes the coefficient from the setup.
+//
 // The recurrence bandpass -> highpass -> bandpass is the render's longest
 // chain of dependent steps. Since lowpass = lowpass' + f x b, with lowpass'
 // the value before its last step and b = bandpass >> 8,
 //   highpass = input - damping x b - lowpass = (input - lowpass') - (damping + f) x b
 // (exact, modulo 2^32): the chain no longer waits for the lowpass step.
-template <uint32_t kF>
-static inline void SidFilterMix(SidFilterState &s, const SidFilterSetup &c, const int32_t *direct,
-                                const int32_t *input, int16_t *out, uint32_t count) {
+template <uint32_t kF, uint32_t kMode>
+static void SidFilterBlock(SidFilterState &s, const SidFilterSetup &c, int32_t *signal,
+                           uint32_t count) {
   const uint32_t f = kF ? kF : c.f;
   const uint32_t damping_and_f = c.resonance + f;
   uint32_t bp = (uint32_t)s.bandpass, lp = (uint32_t)s.lowpass, hp = (uint32_t)s.highpass;
   uint32_t lp_before = lp - f * (uint32_t)((int32_t)bp >> 8);
   for (uint32_t i = 0; i < count; i++) {
-    hp = ((uint32_t)input[i] << 16) - lp_before - (uint32_t)((int32_t)bp >> 8) * damping_and_f;
+    hp = ((uint32_t)signal[i] << 16) - lp_before - (uint32_t)((int32_t)bp >> 8) * damping_and_f;
     bp += f * (uint32_t)((int32_t)hp >> 8);
     lp_before = lp;
     lp += f * (uint32_t)((int32_t)bp >> 8);
-    const int32_t filtered = (((int32_t)lp >> 16) & c.lowpass) + (((int32_t)bp >> 16) & c.bandpass) +
-                             (((int32_t)hp >> 16) & c.highpass);
-    out[i] = SidSaturate((direct[i] + filtered) * c.volume);
+    signal[i] = ((kMode & 1) ? (int32_t)lp >> 16 : 0) + ((kMode & 2) ? (int32_t)bp >> 16 : 0) +
+                ((kMode & 4) ? (int32_t)hp >> 16 : 0);
   }
   s.highpass = (int32_t)hp;
   s.bandpass = (int32_t)bp;
   s.lowpass = (int32_t)lp;
 }
 
-// The mix with a constant filter output, whole groups first.
-static inline void SidMixConstant(const SidFilterSetup &c, const int32_t *direct,
-                                  int32_t filtered, int16_t *out, uint32_t count) {
-  uint32_t i = 0;
-  for (; i + SidGroup <= count; i += SidGroup) {
-    for (uint32_t j = 0; j < SidGroup; j++) {
-      out[i + j] = SidSaturate((direct[i + j] + filtered) * c.volume);
-    }
-  }
-  for (; i < count; i++) out[i] = SidSaturate((direct[i] + filtered) * c.volume);
-}
+typedef void SidFilterBlockLoop(SidFilterState &, const SidFilterSetup &, int32_t *, uint32_t);
+
+// [kF is 128][kMode]
+static SidFilterBlockLoop *const SidFilterBlocks[2][8] = {
+    {SidFilterBlock<0, 0>, SidFilterBlock<0, 1>, SidFilterBlock<0, 2>, SidFilterBlock<0, 3>,
+     SidFilterBlock<0, 4>, SidFilterBlock<0, 5>, SidFilterBlock<0, 6>, SidFilterBlock<0, 7>},
+    {SidFilterBlock<128, 0>, SidFilterBlock<128, 1>, SidFilterBlock<128, 2>, SidFilterBlock<128, 3>,
+     SidFilterBlock<128, 4>, SidFilterBlock<128, 5>, SidFilterBlock<128, 6>, SidFilterBlock<128, 7>},
+};
 
 // With nothing routed to the filter it only runs down: once a step leaves
-// bandpass and lowpass as they were, every later step repeats it, and the
-// rest of the call is the direct sum plus a constant.
-static inline void SidFilterMixIdle(SidFilterState &s, const SidFilterSetup &c,
-                                    const int32_t *direct, int16_t *out, uint32_t count) {
+// bandpass and lowpass as they were, every later step repeats it. Fills
+// `filtered` with the filter's output for `count` samples.
+static inline void SidFilterIdle(SidFilterState &s, const SidFilterSetup &c, int32_t *filtered,
+                                 uint32_t count) {
   for (uint32_t i = 0; i < count; i++) {
     const SidFilterState before = s;
-    const int32_t filtered = SidFilterStep<0>(s, c, 0);
-    out[i] = SidSaturate((direct[i] + filtered) * c.volume);
+    filtered[i] = SidFilterStep(s, c, 0);
     if (s.bandpass == before.bandpass && s.lowpass == before.lowpass) {
-      SidMixConstant(c, direct + i + 1, filtered, out + i + 1, count - i - 1);
+      for (uint32_t j = i + 1; j < count; j++) filtered[j] = filtered[i];
       return;
     }
   }
+}
+
+// The mix: (direct + filtered) x volume, saturated; whole groups first.
+static inline void SidMix(const int32_t *direct, const int32_t *filtered, int32_t volume,
+                          int16_t *out, uint32_t count) {
+  uint32_t i = 0;
+  for (; i + SidGroup <= count; i += SidGroup) {
+    for (uint32_t j = 0; j < SidGroup; j++) {
+      out[i + j] = SidSaturate((direct[i + j] + filtered[i + j]) * volume);
+    }
+  }
+  for (; i < count; i++) out[i] = SidSaturate((direct[i] + filtered[i]) * volume);
 }
 
 #endif

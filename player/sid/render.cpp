@@ -87,7 +87,7 @@ void RenderSampleBySample(SidState &s, int16_t *out, uint32_t count) {
       SidEnvelopeStep(v);
       if (i < 2 || s.voice3_on) sums[v.filtered] += SidAmplitude(wave, v.envelope);
     }
-    out[j] = SidSaturate((sums[0] + SidFilterStep<0>(f, c, sums[1])) * c.volume);
+    out[j] = SidSaturate((sums[0] + SidFilterStep(f, c, sums[1])) * c.volume);
   }
   s.highpass = f.highpass;
   s.bandpass = f.bandpass;
@@ -201,13 +201,14 @@ void RenderBlock(SidState &s, Block &b, int16_t *out, uint32_t count) {
 
   const SidFilterSetup c = FilterSetup(s);
   SidFilterState f = {s.highpass, s.bandpass, s.lowpass};
+  int32_t *filtered = b.sums[1];
   if (!filter_input) {
-    SidFilterMixIdle(f, c, b.sums[0], out, count);
-  } else if (c.f == FilterCoefficientMax) {
-    SidFilterMix<FilterCoefficientMax>(f, c, b.sums[0], b.sums[1], out, count);
+    SidFilterIdle(f, c, filtered, count);
   } else {
-    SidFilterMix<0>(f, c, b.sums[0], b.sums[1], out, count);
+    const uint32_t mode = (uint32_t)(s.lowpass_on | s.bandpass_on << 1 | s.highpass_on << 2);
+    SidFilterBlocks[c.f == FilterCoefficientMax][mode](f, c, filtered, count);
   }
+  SidMix(b.sums[0], filtered, c.volume, out, count);
   s.highpass = f.highpass;
   s.bandpass = f.bandpass;
   s.lowpass = f.lowpass;

@@ -56,7 +56,7 @@ static inline void SidLevelRamp(int32_t *level, int32_t start, int32_t step, uin
   for (uint32_t j = 0; j < SidGroup; j++) offset[j] = (j + 1) * (uint32_t)step;
   uint32_t before = (uint32_t)start;
   for (uint32_t i = 0; i < count; i += SidGroup) {
-    for (uint32_t j = 0; j < SidGroup; j++) level[i + j] = (int32_t)(before + offset[j]);
+    SidRampGroup((uint32_t *)(level + i), before, offset, 0xFFFFFFFF);
     before += SidGroup * (uint32_t)step;
   }
 }

@@ -101,15 +101,16 @@ static inline void SidFilterIdle(SidFilterState &s, const SidFilterSetup &c, int
   }
 }
 
+static inline void SidMixGroup(int16_t *__restrict out, const int32_t *__restrict direct,
+                               const int32_t *__restrict filtered, int32_t volume) {
+  for (uint32_t j = 0; j < SidGroup; j++) out[j] = SidSaturate((direct[j] + filtered[j]) * volume);
+}
+
 // The mix: (direct + filtered) x volume, saturated; whole groups first.
 static inline void SidMix(const int32_t *direct, const int32_t *filtered, int32_t volume,
                           int16_t *out, uint32_t count) {
   uint32_t i = 0;
-  for (; i + SidGroup <= count; i += SidGroup) {
-    for (uint32_t j = 0; j < SidGroup; j++) {
-      out[i + j] = SidSaturate((direct[i + j] + filtered[i + j]) * volume);
-    }
-  }
+  for (; i + SidGroup <= count; i += SidGroup) SidMixGroup(out + i, direct + i, filtered + i, volume);
   for (; i < count; i++) out[i] = SidSaturate((direct[i] + filtered[i]) * volume);
 }
 

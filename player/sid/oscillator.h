@@ -38,6 +38,16 @@ enum : uint32_t { SidGroup = 8 };
 
 static inline uint32_t SidGroupsOf(uint32_t n) { return (n + SidGroup - 1) & ~(SidGroup - 1); }
 
+// One group of a ramp: group[j] = (before + offset[j]) & mask.
+static inline void SidRampGroup(uint32_t *__restrict group, uint32_t before,
+                                const uint32_t *__restrict offset, uint32_t mask) {
+  for (uint32_t j = 0; j < SidGroup; j++) group[j] = (before + offset[j]) & mask;
+}
+
+static inline void SidClearGroup(int32_t *__restrict group) {
+  for (uint32_t j = 0; j < SidGroup; j++) group[j] = 0;
+}
+
 // One sample's oscillator: the step, TEST holding the phase at 0, then hard
 // sync. The modulator wrapped (or was held at 0) in its last step: restart
 // at the part of our own step that matches how far it ran past the wrap.
@@ -59,7 +69,7 @@ static inline void SidFreePhases(uint32_t *phase, const SidVoice &v, uint32_t gr
   for (uint32_t j = 0; j < SidGroup; j++) offset[j] = (j + 1) * increment;
   uint32_t before = phase[0];
   for (uint32_t i = 0; i < groups_end; i += SidGroup) {
-    for (uint32_t j = 0; j < SidGroup; j++) phase[1 + i + j] = (before + offset[j]) & hold;
+    SidRampGroup(phase + 1 + i, before, offset, hold);
     before += SidGroup * increment;
   }
 }
@@ -95,10 +105,12 @@ static inline uint32_t SidNoiseClock(uint32_t s, uint32_t steps) {
 
 // The eight LFSR bits that reach the waveform: 22, 20, 16, 13, 11, 7, 4, 2
 // to output bits 7 down to 0.
-static inline uint8_t SidNoiseByte(uint32_t s) {
-  return (uint8_t)((s >> 15 & 0x80) | (s >> 14 & 0x40) | (s >> 11 & 0x20) | (s >> 9 & 0x10) |
-                   (s >> 8 & 0x08) | (s >> 5 & 0x04) | (s >> 3 & 0x02) | (s >> 2 & 0x01));
+static inline uint32_t SidNoiseBits(uint32_t s) {
+  return (s >> 15 & 0x80) | (s >> 14 & 0x40) | (s >> 11 & 0x20) | (s >> 9 & 0x10) |
+         (s >> 8 & 0x08) | (s >> 5 & 0x04) | (s >> 3 & 0x02) | (s >> 2 & 0x01);
 }
+
+static inline uint8_t SidNoiseByte(uint32_t s) { return (uint8_t)SidNoiseBits(s); }
 
 // One sample's noise: TEST reseeds the register, then it clocks when
 // phase >> 23 has changed since its last clock.
@@ -222,16 +234,24 @@ static inline int32_t SidAmplitude(uint32_t wave, int32_t level) {
 // One voice's amplitudes over whole groups of samples, added into `sum`;
 // `noise` holds the noise register (or its taps) after each sample.
 template <uint32_t kWave>
+static inline void SidAddGroup(int32_t *__restrict out, const uint32_t *__restrict phase,
+                               const uint32_t *__restrict modulator, const uint32_t *__restrict noise,
+                               const int32_t *__restrict level, uint32_t pulse_compare,
+                               uint32_t ring, uint32_t wave_bits) {
+  for (uint32_t j = 0; j < SidGroup; j++) {
+    const uint32_t noise_byte = ((kWave < 16 ? kWave : wave_bits) & 8) ? SidNoiseBits(noise[j]) : 0;
+    const uint32_t wave = SidWaveByte<kWave>(phase[j], modulator[j], noise_byte, pulse_compare, ring, wave_bits);
+    out[j] += SidAmplitude(wave, level[j]);
+  }
+}
+
+template <uint32_t kWave>
 static inline void SidAddVoice(int32_t *sum, const uint32_t *phase, const uint32_t *modulator,
                                const uint32_t *noise, const int32_t *level, uint32_t pulse_compare,
                                uint32_t ring, uint32_t groups_end, uint32_t wave_bits) {
   for (uint32_t i = 0; i < groups_end; i += SidGroup) {
-    for (uint32_t j = 0; j < SidGroup; j++) {
-      const uint32_t noise_byte = ((kWave < 16 ? kWave : wave_bits) & 8) ? SidNoiseByte(noise[i + j]) : 0;
-      const uint32_t wave = SidWaveByte<kWave>(phase[i + j], modulator[i + j], noise_byte,
-                                               pulse_compare, ring, wave_bits);
-      sum[i + j] += SidAmplitude(wave, level[i + j]);
-    }
+    SidAddGroup<kWave>(sum + i, phase + i, modulator + i, noise + i, level + i, pulse_compare, ring,
+                       wave_bits);
   }
 }
 

@@ -195,7 +195,10 @@ bool RenderVoice(SidState &s, Block &b, int i, uint32_t count, uint32_t groups_e
 void RenderBlock(SidState &s, Block &b, int16_t *out, uint32_t count) {
   const uint32_t groups_end = SidGroupsOf(count);
   Phases(s, b, groups_end);
-  for (uint32_t j = 0; j < groups_end; j++) b.sums[0][j] = b.sums[1][j] = 0;
+  for (uint32_t i = 0; i < groups_end; i += SidGroup) {
+    SidClearGroup(b.sums[0] + i);
+    SidClearGroup(b.sums[1] + i);
+  }
   bool filter_input = false;
   for (int i = 0; i < 3; i++) filter_input |= RenderVoice(s, b, i, count, groups_end);
 

@@ -76,15 +76,31 @@ static void SidFilterBlock(SidFilterState &s, const SidFilterSetup &c, int32_t *
   s.lowpass = (int32_t)lp;
 }
 
-typedef void SidFilterBlockLoop(SidFilterState &, const SidFilterSetup &, int32_t *, uint32_t);
+template <uint32_t kF>
+static inline void SidFilterBlockOfMode(SidFilterState &s, const SidFilterSetup &c,
+                                        int32_t *signal, uint32_t count, uint32_t mode) {
+  switch (mode) {
+    case 0: SidFilterBlock<kF, 0>(s, c, signal, count); break;
+    case 1: SidFilterBlock<kF, 1>(s, c, signal, count); break;
+    case 2: SidFilterBlock<kF, 2>(s, c, signal, count); break;
+    case 3: SidFilterBlock<kF, 3>(s, c, signal, count); break;
+    case 4: SidFilterBlock<kF, 4>(s, c, signal, count); break;
+    case 5: SidFilterBlock<kF, 5>(s, c, signal, count); break;
+    case 6: SidFilterBlock<kF, 6>(s, c, signal, count); break;
+    default: SidFilterBlock<kF, 7>(s, c, signal, count); break;
+  }
+}
 
-// [kF is 128][kMode]
-static SidFilterBlockLoop *const SidFilterBlocks[2][8] = {
-    {SidFilterBlock<0, 0>, SidFilterBlock<0, 1>, SidFilterBlock<0, 2>, SidFilterBlock<0, 3>,
-     SidFilterBlock<0, 4>, SidFilterBlock<0, 5>, SidFilterBlock<0, 6>, SidFilterBlock<0, 7>},
-    {SidFilterBlock<128, 0>, SidFilterBlock<128, 1>, SidFilterBlock<128, 2>, SidFilterBlock<128, 3>,
-     SidFilterBlock<128, 4>, SidFilterBlock<128, 5>, SidFilterBlock<128, 6>, SidFilterBlock<128, 7>},
-};
+// The filter over a block, in the loop for its coefficient and outputs
+// (mode: bit 0 lowpass, 1 bandpass, 2 highpass).
+static inline void SidFilterBlockFor(SidFilterState &s, const SidFilterSetup &c, int32_t *signal,
+                                     uint32_t count, uint32_t mode) {
+  if (c.f == FilterCoefficientMax) {
+    SidFilterBlockOfMode<FilterCoefficientMax>(s, c, signal, count, mode);
+  } else {
+    SidFilterBlockOfMode<0>(s, c, signal, count, mode);
+  }
+}
 
 // With nothing routed to the filter it only runs down: once a step leaves
 // bandpass and lowpass as they were, every later step repeats it. Fills

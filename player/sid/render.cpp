@@ -209,7 +209,7 @@ void RenderBlock(SidState &s, Block &b, int16_t *out, uint32_t count) {
     SidFilterIdle(f, c, filtered, count);
   } else {
     const uint32_t mode = (uint32_t)(s.lowpass_on | s.bandpass_on << 1 | s.highpass_on << 2);
-    SidFilterBlocks[c.f == FilterCoefficientMax][mode](f, c, filtered, count);
+    SidFilterBlockFor(f, c, filtered, count, mode);
   }
   SidMix(b.sums[0], filtered, c.volume, out, count);
   s.highpass = f.highpass;

@@ -169,14 +169,40 @@ static inline void SidNoiseHeld(SidVoice &v, uint32_t *taps, uint32_t count) {
 
 // The same for a voice that sounds noise without TEST, its output byte
 // that of its register: the register after each sample is its output.
+// Without sync the phase is a ramp, and sample i has seen
+//   clocks(i) = (first != clock) + (phase[i] >> 23) - (phase[0] >> 23)
+// (unwrapped; i itself at 2^23 or more per sample): the register steps
+// through its states once each, into `states`, and each sample picks its
+// own, with no branch on the clocks, which come in no pattern a predictor
+// follows. `states` has room for count + 1.
 static inline void SidNoiseRegisters(SidVoice &v, const uint32_t *phase, uint32_t *taps,
-                                     uint32_t count) {
+                                     uint32_t count, uint32_t *states) {
   uint32_t clock = v.noise_clock, shift = v.noise_shift;
-  for (uint32_t i = 0; i < count; i++) {
-    const uint32_t c = phase[1 + i] >> NoiseClockShift;
-    shift = c != clock ? SidNoiseShift(shift) : shift;
-    clock = c;
-    taps[i] = shift;
+  if (v.control & ControlSync) {
+    for (uint32_t i = 0; i < count; i++) {
+      const uint32_t c = phase[1 + i] >> NoiseClockShift;
+      const uint32_t clocked = 0u - (uint32_t)(c != clock);
+      shift = (SidNoiseShift(shift) & clocked) | (shift & ~clocked);
+      clock = c;
+      taps[i] = shift;
+    }
+  } else {
+    const uint32_t first = phase[1], increment = v.increment;
+    const uint32_t at_first = (first >> NoiseClockShift) != clock;
+    const bool every_sample = increment >= (1u << NoiseClockShift);
+    const uint32_t last = every_sample
+                              ? at_first + count - 1
+                              : at_first + ((first + (count - 1) * increment) >> NoiseClockShift) -
+                                    (first >> NoiseClockShift);
+    states[0] = shift;
+    for (uint32_t k = 1; k <= last; k++) states[k] = shift = SidNoiseShift(shift);
+    for (uint32_t i = 0; i < count; i++) {
+      const uint32_t k = every_sample ? at_first + i
+                                      : at_first + ((first + i * increment) >> NoiseClockShift) -
+                                            (first >> NoiseClockShift);
+      taps[i] = states[k];
+    }
+    clock = phase[count] >> NoiseClockShift;
   }
   v.noise_clock = clock;
   v.noise_shift = shift;

@@ -169,7 +169,8 @@ bool RenderVoice(SidState &s, Block &b, int i, uint32_t count, uint32_t groups_e
   if (test && !sync) {
     SidNoiseHeld(v, taps, count);
   } else if (sounds_noise && !test && v.noise_output == SidNoiseByte(v.noise_shift)) {
-    SidNoiseRegisters(v, b.phase[i], taps, count);
+    // The envelope's levels come later: their room holds the register's states.
+    SidNoiseRegisters(v, b.phase[i], taps, count, (uint32_t *)b.level);
   } else if (sounds_noise || test) {
     SidNoiseSamples(v, b.phase[i], taps, count);
   } else {

@@ -31,6 +31,14 @@ inline int32_t RunStep(const uint8_t *voice_registers, EnvelopeState state) {
   }
 }
 
+// The LFSR bits 22, 20, 16, 13, 11, 7, 4, 2 that reach the waveform.
+inline uint8_t NoiseOutput(uint32_t s) {
+  const int taps[8] = {22, 20, 16, 13, 11, 7, 4, 2};
+  uint8_t out = 0;
+  for (int tap : taps) out = (uint8_t)(out << 1 | ((s >> tap) & 1));
+  return out;
+}
+
 template <class Next>
 uint8_t RandomControl(Next &next) {
   uint8_t control = (uint8_t)(next(16) << 4);  // any waveform selection
@@ -90,7 +98,9 @@ void RandomChip(SidState &s, Next &next, uint32_t call_length) {
     if (next(4) == 0) voice.envelope = next(2) ? 0 : ReleaseFloor;
     voice.noise_clock = next(4) ? voice.phase >> 23 : (uint32_t)next(32);
     voice.noise_shift = (uint32_t)(next(1u << 16) << 16 | next(1u << 16));
-    voice.noise_output = (uint8_t)next(256);
+    // Mostly the byte of the register, as every clock leaves it; else a
+    // byte a TEST reseed left behind.
+    voice.noise_output = next(4) ? NoiseOutput(voice.noise_shift) : (uint8_t)next(256);
   }
   switch (next(4)) {  // FC HI: the coefficient 0, 128 or between
     case 0: s.registers[22] = 0; break;

@@ -28,9 +28,13 @@ constexpr bool kCompact = true;
 constexpr bool kCompact = false;
 #endif
 
-// Small enough for the scratch to stay in the first-level cache and under
-// the 4 KiB after which Windows wants its stack probed.
-enum : uint32_t { BlockSamples = 128 };
+// Long enough to spread each block's fixed work (run lengths, loop
+// choices) thin, short enough for the scratch to stay in the first-level
+// cache, and for the noise clock counts' unwrapped phases (below 2^28 plus
+// a block of steps below 2^23) to fit 32 bits.
+enum : uint32_t { BlockSamples = 256 };
+static_assert((uint64_t)BlockSamples * (1u << NoiseClockShift) + PhaseMask < (1ull << 32),
+              "a block's unwrapped phase must fit 32 bits");
 
 struct Block {
   uint32_t phase[3][1 + BlockSamples];  // [0] before the block, [1 + i] sample i

@@ -46,59 +46,86 @@ static inline int32_t SidFilterStep(SidFilterState &s, const SidFilterSetup &c, 
          ((s.highpass >> 16) & c.highpass);
 }
 
-// The filter over a block: `signal` holds its input and takes its output.
-// A loop of its own per output selection kMode (bit 0 lowpass, 1 bandpass,
-// 2 highpass) and for the top coefficient kF = 128 (its multiplies become
-// shifts); kF 0 takes the coefficient from the setup.
+static inline void SidMixGroup(int16_t *__restrict out, const int32_t *__restrict direct,
+                               const int32_t *__restrict filtered, int32_t volume) {
+  for (uint32_t j = 0; j < SidGroup; j++) out[j] = SidSaturate((direct[j] + filtered[j]) * volume);
+}
+
+// The filter over a block, then the mix into `out`: `signal` holds the
+// filter's input and takes its output. A loop of its own per output
+// selection kMode (bit 0 lowpass, 1 bandpass, 2 highpass) and for the top
+// coefficient kF = 128 (its multiplies become shifts); kF 0 takes the
+// coefficient from the setup.
 //
 // The recurrence bandpass -> highpass -> bandpass is the render's longest
 // chain of dependent steps. Since lowpass = lowpass' + f x b, with lowpass'
 // the value before its last step and b = bandpass >> 8,
 //   highpass = input - damping x b - lowpass = (input - lowpass') - (damping + f) x b
-// (exact, modulo 2^32): the chain no longer waits for the lowpass step.
+// (exact, modulo 2^32): the chain no longer waits for the lowpass step. And
+// each group's mix is done between the groups' steps, where it fills the
+// time the next group's steps spend waiting on each other.
 template <uint32_t kF, uint32_t kMode>
-static void SidFilterBlock(SidFilterState &s, const SidFilterSetup &c, int32_t *signal,
-                           uint32_t count) {
-  const uint32_t f = kF ? kF : c.f;
-  const uint32_t damping_and_f = c.resonance + f;
-  uint32_t bp = (uint32_t)s.bandpass, lp = (uint32_t)s.lowpass, hp = (uint32_t)s.highpass;
-  uint32_t lp_before = lp - f * (uint32_t)((int32_t)bp >> 8);
-  for (uint32_t i = 0; i < count; i++) {
-    hp = ((uint32_t)signal[i] << 16) - lp_before - (uint32_t)((int32_t)bp >> 8) * damping_and_f;
+struct SidFilterChain {
+  uint32_t f, damping_and_f, bp, lp, hp, lp_before;
+
+  SidFilterChain(const SidFilterState &s, const SidFilterSetup &c)
+      : f(kF ? kF : c.f), damping_and_f(c.resonance + (kF ? kF : c.f)), bp((uint32_t)s.bandpass),
+        lp((uint32_t)s.lowpass), hp((uint32_t)s.highpass),
+        lp_before(lp - f * (uint32_t)((int32_t)bp >> 8)) {}
+
+  int32_t Step(int32_t input) {
+    hp = ((uint32_t)input << 16) - lp_before - (uint32_t)((int32_t)bp >> 8) * damping_and_f;
     bp += f * (uint32_t)((int32_t)hp >> 8);
     lp_before = lp;
     lp += f * (uint32_t)((int32_t)bp >> 8);
-    signal[i] = ((kMode & 1) ? (int32_t)lp >> 16 : 0) + ((kMode & 2) ? (int32_t)bp >> 16 : 0) +
-                ((kMode & 4) ? (int32_t)hp >> 16 : 0);
+    return ((kMode & 1) ? (int32_t)lp >> 16 : 0) + ((kMode & 2) ? (int32_t)bp >> 16 : 0) +
+           ((kMode & 4) ? (int32_t)hp >> 16 : 0);
   }
-  s.highpass = (int32_t)hp;
-  s.bandpass = (int32_t)bp;
-  s.lowpass = (int32_t)lp;
+};
+
+template <uint32_t kF, uint32_t kMode>
+static void SidFilterBlock(SidFilterState &s, const SidFilterSetup &c, int32_t *signal,
+                           const int32_t *direct, int16_t *out, uint32_t count) {
+  SidFilterChain<kF, kMode> chain(s, c);
+  uint32_t i = 0;
+  for (; i + SidGroup <= count; i += SidGroup) {
+    for (uint32_t j = 0; j < SidGroup; j++) signal[i + j] = chain.Step(signal[i + j]);
+    SidMixGroup(out + i, direct + i, signal + i, c.volume);
+  }
+  for (; i < count; i++) {
+    signal[i] = chain.Step(signal[i]);
+    out[i] = SidSaturate((direct[i] + signal[i]) * c.volume);
+  }
+  s.highpass = (int32_t)chain.hp;
+  s.bandpass = (int32_t)chain.bp;
+  s.lowpass = (int32_t)chain.lp;
 }
 
 template <uint32_t kF>
 static inline void SidFilterBlockOfMode(SidFilterState &s, const SidFilterSetup &c,
-                                        int32_t *signal, uint32_t count, uint32_t mode) {
+                                        int32_t *signal, const int32_t *direct, int16_t *out,
+                                        uint32_t count, uint32_t mode) {
   switch (mode) {
-    case 0: SidFilterBlock<kF, 0>(s, c, signal, count); break;
-    case 1: SidFilterBlock<kF, 1>(s, c, signal, count); break;
-    case 2: SidFilterBlock<kF, 2>(s, c, signal, count); break;
-    case 3: SidFilterBlock<kF, 3>(s, c, signal, count); break;
-    case 4: SidFilterBlock<kF, 4>(s, c, signal, count); break;
-    case 5: SidFilterBlock<kF, 5>(s, c, signal, count); break;
-    case 6: SidFilterBlock<kF, 6>(s, c, signal, count); break;
-    default: SidFilterBlock<kF, 7>(s, c, signal, count); break;
+    case 0: SidFilterBlock<kF, 0>(s, c, signal, direct, out, count); break;
+    case 1: SidFilterBlock<kF, 1>(s, c, signal, direct, out, count); break;
+    case 2: SidFilterBlock<kF, 2>(s, c, signal, direct, out, count); break;
+    case 3: SidFilterBlock<kF, 3>(s, c, signal, direct, out, count); break;
+    case 4: SidFilterBlock<kF, 4>(s, c, signal, direct, out, count); break;
+    case 5: SidFilterBlock<kF, 5>(s, c, signal, direct, out, count); break;
+    case 6: SidFilterBlock<kF, 6>(s, c, signal, direct, out, count); break;
+    default: SidFilterBlock<kF, 7>(s, c, signal, direct, out, count); break;
   }
 }
 
 // The filter over a block, in the loop for its coefficient and outputs
 // (mode: bit 0 lowpass, 1 bandpass, 2 highpass).
 static inline void SidFilterBlockFor(SidFilterState &s, const SidFilterSetup &c, int32_t *signal,
-                                     uint32_t count, uint32_t mode) {
+                                     const int32_t *direct, int16_t *out, uint32_t count,
+                                     uint32_t mode) {
   if (c.f == FilterCoefficientMax) {
-    SidFilterBlockOfMode<FilterCoefficientMax>(s, c, signal, count, mode);
+    SidFilterBlockOfMode<FilterCoefficientMax>(s, c, signal, direct, out, count, mode);
   } else {
-    SidFilterBlockOfMode<0>(s, c, signal, count, mode);
+    SidFilterBlockOfMode<0>(s, c, signal, direct, out, count, mode);
   }
 }
 
@@ -115,11 +142,6 @@ static inline void SidFilterIdle(SidFilterState &s, const SidFilterSetup &c, int
       return;
     }
   }
-}
-
-static inline void SidMixGroup(int16_t *__restrict out, const int32_t *__restrict direct,
-                               const int32_t *__restrict filtered, int32_t volume) {
-  for (uint32_t j = 0; j < SidGroup; j++) out[j] = SidSaturate((direct[j] + filtered[j]) * volume);
 }
 
 // The mix: (direct + filtered) x volume, saturated; whole groups first.

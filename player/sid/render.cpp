@@ -212,11 +212,11 @@ void RenderBlock(SidState &s, Block &b, int16_t *out, uint32_t count) {
   int32_t *filtered = b.sums[1];
   if (!filter_input) {
     SidFilterIdle(f, c, filtered, count);
+    SidMix(b.sums[0], filtered, c.volume, out, count);
   } else {
     const uint32_t mode = (uint32_t)(s.lowpass_on | s.bandpass_on << 1 | s.highpass_on << 2);
-    SidFilterBlockFor(f, c, filtered, count, mode);
+    SidFilterBlockFor(f, c, filtered, b.sums[0], out, count, mode);
   }
-  SidMix(b.sums[0], filtered, c.volume, out, count);
   s.highpass = f.highpass;
   s.bandpass = f.bandpass;
   s.lowpass = f.lowpass;

@@ -103,6 +103,20 @@ static inline uint32_t SidNoiseClock(uint32_t s, uint32_t steps) {
   return s;
 }
 
+// The register's states after 0 to `last` clocks into states[0..last],
+// NoiseStepsAtOnce at a time from one state (as SidNoiseClock), so that
+// only every 17th waits for the one before; up to 16 more are written.
+static inline void SidNoiseStates(uint32_t *states, uint32_t s, uint32_t last) {
+  states[0] = s;
+  for (uint32_t k = 0; k < last; k += NoiseStepsAtOnce) {
+    const uint32_t taps = s ^ (s >> 5);
+    for (uint32_t j = 1; j <= NoiseStepsAtOnce; j++) {
+      states[k + j] = s << j | ((taps >> (NoiseStepsAtOnce - j)) & ((1u << j) - 1));
+    }
+    s = states[k + NoiseStepsAtOnce];
+  }
+}
+
 // The eight LFSR bits that reach the waveform: 22, 20, 16, 13, 11, 7, 4, 2
 // to output bits 7 down to 0.
 static inline uint32_t SidNoiseBits(uint32_t s) {
@@ -174,7 +188,7 @@ static inline void SidNoiseHeld(SidVoice &v, uint32_t *taps, uint32_t count) {
 // (unwrapped; i itself at 2^23 or more per sample): the register steps
 // through its states once each, into `states`, and each sample picks its
 // own, with no branch on the clocks, which come in no pattern a predictor
-// follows. `states` has room for count + 1.
+// follows. `states` has room for count + NoiseStepsAtOnce.
 static inline void SidNoiseRegisters(SidVoice &v, const uint32_t *phase, uint32_t *taps,
                                      uint32_t count, uint32_t *states) {
   uint32_t clock = v.noise_clock, shift = v.noise_shift;
@@ -194,8 +208,8 @@ static inline void SidNoiseRegisters(SidVoice &v, const uint32_t *phase, uint32_
                               ? at_first + count - 1
                               : at_first + ((first + (count - 1) * increment) >> NoiseClockShift) -
                                     (first >> NoiseClockShift);
-    states[0] = shift;
-    for (uint32_t k = 1; k <= last; k++) states[k] = shift = SidNoiseShift(shift);
+    SidNoiseStates(states, shift, last);
+    shift = states[last];
     for (uint32_t i = 0; i < count; i++) {
       const uint32_t k = every_sample ? at_first + i
                                       : at_first + ((first + i * increment) >> NoiseClockShift) -

@@ -41,6 +41,7 @@ struct Block {
   int32_t level[BlockSamples + SidGroup];
   uint32_t noise[BlockSamples];  // the noise register's taps after each sample
   int32_t sums[2][BlockSamples];  // [0] direct, [1] into the filter
+  uint32_t noise_states[BlockSamples + NoiseStepsAtOnce];
 };
 
 void Latch(SidState &s) {
@@ -173,8 +174,7 @@ bool RenderVoice(SidState &s, Block &b, int i, uint32_t count, uint32_t groups_e
   if (test && !sync) {
     SidNoiseHeld(v, taps, count);
   } else if (sounds_noise && !test && v.noise_output == SidNoiseByte(v.noise_shift)) {
-    // The envelope's levels come later: their room holds the register's states.
-    SidNoiseRegisters(v, b.phase[i], taps, count, (uint32_t *)b.level);
+    SidNoiseRegisters(v, b.phase[i], taps, count, b.noise_states);
   } else if (sounds_noise || test) {
     SidNoiseSamples(v, b.phase[i], taps, count);
   } else {

@@ -74,14 +74,27 @@ static inline void SidFreePhases(uint32_t *phase, const SidVoice &v, uint32_t gr
   }
 }
 
-// Phases of a synced voice, one sample after the other; `modulator` holds
-// the modulator's phase as each sample of this voice sees it.
+// Phases of a synced voice; `modulator` holds the modulator's phase as
+// each sample of this voice sees it. Between two of the modulator's wraps
+// the phase is a plain ramp, written in whole groups (up to SidGroup - 1
+// past the run, for what follows to cover); at a wrap it restarts.
 static inline void SidSyncedPhases(uint32_t *phase, const SidVoice &v, const uint32_t *modulator,
                                    uint32_t modulator_increment, uint32_t groups_end) {
+  const uint32_t increment = (v.control & ControlTest) ? 0 : v.increment;
+  const uint32_t hold = (v.control & ControlTest) ? 0u : (uint32_t)PhaseMask;
+  uint32_t offset[SidGroup];
+  for (uint32_t j = 0; j < SidGroup; j++) offset[j] = (j + 1) * increment;
   uint32_t p = phase[0];
-  for (uint32_t i = 0; i < groups_end; i++) {
-    p = SidPhaseStep(p, v, modulator[i], modulator_increment);
-    phase[1 + i] = p;
+  for (uint32_t i = 0; i < groups_end;) {
+    uint32_t wrap = i;  // the next sample that sees the modulator wrapped
+    while (wrap < groups_end && modulator[wrap] >= modulator_increment) wrap++;
+    for (uint32_t k = i; k < wrap; k += SidGroup) {
+      SidRampGroup(phase + 1 + k, p + (k - i) * increment, offset, hold);
+    }
+    if (wrap == groups_end) break;
+    p = SidPhaseStep(p, v, modulator[wrap], modulator_increment);  // the restart alone counts
+    phase[1 + wrap] = p;
+    i = wrap + 1;
   }
 }
 

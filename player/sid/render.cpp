@@ -37,7 +37,7 @@ static_assert((uint64_t)BlockSamples * (1u << NoiseClockShift) + PhaseMask < (1u
               "a block's unwrapped phase must fit 32 bits");
 
 struct Block {
-  uint32_t phase[3][1 + BlockSamples];  // [0] before the block, [1 + i] sample i
+  uint32_t phase[3][1 + BlockSamples + SidGroup];  // [0] before the block, [1 + i] sample i
   int32_t level[BlockSamples + SidGroup];
   uint32_t noise[BlockSamples];  // the noise register's taps after each sample
   int32_t sums[2][BlockSamples];  // [0] direct, [1] into the filter

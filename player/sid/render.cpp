@@ -19,10 +19,11 @@
 
 namespace {
 
-// Where size counts more than speed (the Windows library is built for
-// size), the same per-sample steps run one sample at a time instead, in
-// a quarter of the code.
-#if defined(__OPTIMIZE_SIZE__)
+// Where size counts more than speed (the Windows library, for the
+// assembly demo's sake), the same per-sample steps run one sample at a
+// time instead, in a quarter of the code: in a build for size, or where
+// the build asks for it.
+#if defined(__OPTIMIZE_SIZE__) || defined(QUAVETTE_SID_SAMPLE_BY_SAMPLE)
 constexpr bool kCompact = true;
 #else
 constexpr bool kCompact = false;

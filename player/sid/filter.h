@@ -9,7 +9,8 @@
 //
 // The recurrence is serial, so this is the one stage that runs sample by
 // sample; it takes the voices' sums of the whole block from the stages
-// before it.
+// before it. Where the render goes one sample at a time, SidFilterStep is
+// the whole of it.
 #ifndef QUAVETTE_SID_FILTER_H
 #define QUAVETTE_SID_FILTER_H
 

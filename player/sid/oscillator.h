@@ -284,8 +284,7 @@ static inline int32_t SidAmplitude(uint32_t wave, int32_t level) {
   return ((int32_t)wave - 128) * level >> 22;
 }
 
-// One voice's amplitudes over whole groups of samples, added into `sum`;
-// `noise` holds the noise register (or its taps) after each sample.
+// One group of SidAddVoice, through pointers the compiler may take as unaliased.
 template <uint32_t kWave>
 static inline void SidAddGroup(int32_t *__restrict out, const uint32_t *__restrict phase,
                                const uint32_t *__restrict modulator, const uint32_t *__restrict noise,
@@ -298,6 +297,8 @@ static inline void SidAddGroup(int32_t *__restrict out, const uint32_t *__restri
   }
 }
 
+// One voice's amplitudes over whole groups of samples, added into `sum`;
+// `noise` holds the noise register (or its taps) after each sample.
 template <uint32_t kWave>
 static inline void SidAddVoice(int32_t *sum, const uint32_t *phase, const uint32_t *modulator,
                                const uint32_t *noise, const int32_t *level, uint32_t pulse_compare,

@@ -83,21 +83,19 @@ TEST_F(StagedRenderTest, MatchesThePerSampleOracleOnRandomChips) {
 }
 
 // The engine and the compatible machine call it at any sample position:
-// a call cut in two gives the samples and the state of the whole call.
+// a call cut in pieces, of one sample and up, gives the samples and the
+// state of the oracle's whole call.
 TEST_F(StagedRenderTest, SamplesDoNotDependOnWhereTheCallsAreSplit) {
   std::mt19937 rng(882);
   Draw next{rng};
   for (int chip = 0; chip < 1000; chip++) {
     const uint32_t length = oracle::RandomCallLength(next) + 1;
     oracle::RandomChip(sid_state, next, length);
-    SidState start;
-    std::memcpy(&start, &sid_state, sizeof start);
+    SidState whole_state;
+    std::memcpy(&whole_state, &sid_state, sizeof whole_state);
     std::vector<int16_t> whole(length), split(length);
-    SidRender(whole.data(), length);
-    SidState after_whole;
-    std::memcpy(&after_whole, &sid_state, sizeof after_whole);
+    oracle::SidRender(whole_state, whole.data(), length);
 
-    std::memcpy(&sid_state, &start, sizeof start);
     for (uint32_t done = 0; done < length;) {
       const uint32_t piece = 1 + next(next(2) ? 9 : length - done);
       const uint32_t n = piece < length - done ? piece : length - done;
@@ -105,7 +103,7 @@ TEST_F(StagedRenderTest, SamplesDoNotDependOnWhereTheCallsAreSplit) {
       done += n;
     }
     ASSERT_EQ(FirstDifference(whole, split), -1) << "chip " << chip;
-    ASSERT_TRUE(SameChip(sid_state, after_whole)) << "chip " << chip;
+    ASSERT_TRUE(SameChip(sid_state, whole_state)) << "chip " << chip;
   }
 }
 

@@ -1,5 +1,7 @@
 // How fast the player renders: seconds of audio per second of one core,
-// and 6502 instructions per second.
+// the sound chip alone on a real tune's recorded register writes, and
+// 6502 instructions per second. README.md beside this file says how to
+// run and compare them.
 //
 //   build/bench/quavette_benchmark
 #include <benchmark/benchmark.h>
@@ -11,6 +13,7 @@
 #include "cpu/cpu.h"
 #include "player.h"
 #include "psid_fixture.h"
+#include "register_replay.h"
 #include "sid/sid.h"
 
 namespace {
@@ -70,17 +73,16 @@ void LoadBusyTune() {
     tune.data.assign(kBusyTune, kBusyTune + sizeof kBusyTune);
     return fixture::Build(tune);
   }();
-  ResetMachine();
-  LoadPsidImage(image.data(), &tune_info, (uint32_t)image.size());
-  CpuCallRoutine(tune_info.init_address, 0);
+  PlayerLoad(image.data(), (uint32_t)image.size());
 }
 
 // One second of output, 50 frame blocks, play routine included.
 void BM_RenderSecond(benchmark::State &state) {
   LoadBusyTune();
+  static int16_t samples[SampleRate];
   for (auto _ : state) {
-    for (int i = 0; i < 50; i++) RenderFrameBlock();
-    benchmark::DoNotOptimize(player_state.ring[0]);
+    PlayerRender(samples, SampleRate);
+    benchmark::DoNotOptimize(samples[0]);
   }
   state.counters["audio_s_per_cpu_s"] =
       benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
@@ -90,8 +92,8 @@ BENCHMARK(BM_RenderSecond)->Unit(benchmark::kMicrosecond);
 // The sound chip alone: 44100 samples.
 void BM_SidRenderSecond(benchmark::State &state) {
   LoadBusyTune();
-  RenderFrameBlock();
   static int16_t samples[SampleRate];
+  PlayerRender(samples, FrameSamples);
   for (auto _ : state) {
     SidRender(samples, SampleRate);
     benchmark::DoNotOptimize(samples[0]);
@@ -100,6 +102,33 @@ void BM_SidRenderSecond(benchmark::State &state) {
       benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SidRenderSecond)->Unit(benchmark::kMicrosecond);
+
+// The sound chip alone on a real tune: 60 s of its recorded register
+// writes replayed, frame by frame. The tune is a tracker tune that feeds
+// the filter, from the shared corpus.
+void BM_SidRenderReplayed(benchmark::State &state, const char *tune) {
+  static replay::Recording r;
+  if (r.frames.empty() &&
+      !replay::Record(r, replay::ReadFile(std::string(QUAVETTE_SHARED_DIR) + "/corpus/tunes/" + tune),
+                      -1, 60 * 50)) {
+    state.SkipWithError("the corpus tune is missing");
+    return;
+  }
+  if (!replay::ReplayMatchesRecording(r)) {
+    state.SkipWithError("the replay renders other samples than the recording");
+    return;
+  }
+  static std::vector<int16_t> out(r.samples.size());
+  for (auto _ : state) {
+    replay::Replay(r, out.data());
+    benchmark::DoNotOptimize(out[0]);
+  }
+  // Printed with an SI prefix: 7.4n is 7.4 ns per sample.
+  state.counters["s_per_sample"] = benchmark::Counter(
+      (double)out.size(), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK_CAPTURE(BM_SidRenderReplayed, Laxity_Mission_X, "sidm2conv/Laxity__Mission_X.sid")
+    ->Unit(benchmark::kMillisecond);
 
 // The 6502: a loop of loads, stores, arithmetic and branches, stepped
 // directly so every instruction is counted. Argument 0 is the simple

@@ -29,6 +29,7 @@ if [ "$part" = all ]; then
   have llvm-dlltool || need+=(llvm)
   pkg_installed libclang-rt-14-dev || need+=(libclang-rt-14-dev)
   [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
+  have valgrind || need+=(valgrind)  # bench/callgrind_per_sample.sh
   have i686-w64-mingw32-g++-posix || need+=(g++-mingw-w64-i686 mingw-w64-tools)
   have nasm || need+=(nasm)
   have Xvfb || need+=(xvfb)

@@ -26,12 +26,10 @@ static inline void BusWriteByte(uint16_t address, uint8_t value) {
   }
 }
 
+// Without a branch: the flags depend on the data, which no branch predictor guesses.
 static inline void BusSetFlag(uint8_t mask, uint32_t condition) {
-  if (condition) {
-    machine_state.p = (uint8_t)(machine_state.p | mask);
-  } else {
-    machine_state.p = (uint8_t)(machine_state.p & ~mask);
-  }
+  const uint8_t set = (uint8_t)(0 - (uint8_t)(condition != 0));
+  machine_state.p = (uint8_t)((machine_state.p & ~mask) | (set & mask));
 }
 
 // The stack pointer stops at both ends of page one instead of wrapping.

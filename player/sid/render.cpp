@@ -5,12 +5,45 @@
 // voice 3 as the previous sample left it), then the filter, the volume and
 // the store. Register writes between two calls all take effect at the
 // first sample of the next call; only the gate acts earlier.
+//
+// Since everything latched is constant for the call, the samples are made
+// a stage at a time over blocks of up to BlockSamples: the phases of all
+// three voices, then per voice its noise, envelope and waveform into the
+// direct or the filtered sum, then the filter and the mix. Every stage
+// gives exactly what the per-sample order gives, so the samples do not
+// depend on where a caller splits its calls.
 #include "envelope.h"
 #include "filter.h"
 #include "oscillator.h"
 #include "sid.h"
 
 namespace {
+
+// Where size counts more than speed (the Windows library, for the
+// assembly demo's sake), the same per-sample steps run one sample at a
+// time instead, in a quarter of the code: in a build for size, or where
+// the build asks for it.
+#if defined(__OPTIMIZE_SIZE__) || defined(QUAVETTE_SID_SAMPLE_BY_SAMPLE)
+constexpr bool kCompact = true;
+#else
+constexpr bool kCompact = false;
+#endif
+
+// Long enough to spread each block's fixed work (run lengths, loop
+// choices) thin, short enough for the scratch to stay in the first-level
+// cache, and for the noise clock counts' unwrapped phases (below 2^28 plus
+// a block of steps below 2^23) to fit 32 bits.
+enum : uint32_t { BlockSamples = 256 };
+static_assert((uint64_t)BlockSamples * (1u << NoiseClockShift) + PhaseMask < (1ull << 32),
+              "a block's unwrapped phase must fit 32 bits");
+
+struct Block {
+  uint32_t phase[3][1 + BlockSamples + SidGroup];  // [0] before the block, [1 + i] sample i
+  int32_t level[BlockSamples + SidGroup];
+  uint32_t noise[BlockSamples];  // the noise register's taps after each sample
+  int32_t sums[2][BlockSamples];  // [0] direct, [1] into the filter
+  uint32_t noise_states[BlockSamples + NoiseStepsAtOnce];
+};
 
 void Latch(SidState &s) {
   const uint8_t *r = s.registers;
@@ -39,16 +72,155 @@ void Latch(SidState &s) {
   s.resonance = (78643u - 2621u * (r[23] >> 4)) >> 8;
 }
 
-// One voice's sample: oscillator, waveform, envelope, then its amplitude
-// into the direct or the filtered sum. A muted voice still runs, since it
-// still modulates its neighbour.
-__attribute__((always_inline)) inline void VoiceSample(SidVoice &v, const SidVoice &modulator, int32_t sums[2], uint8_t heard = 1) {
-  SidOscillatorStep(v, modulator);
-  const uint8_t wave = SidWaveformOutput(v, modulator);
-  SidEnvelopeStep(v);
-  if (!heard) return;
-  // ((wave - 128) / 128) x (envelope / 2^24) x 512: -512 to 507.
-  sums[v.filtered] += ((int32_t)wave - 128) * v.envelope >> 22;
+SidFilterSetup FilterSetup(const SidState &s) {
+  return {s.cutoff >> 8, s.resonance, -(int32_t)s.lowpass_on, -(int32_t)s.bandpass_on,
+          -(int32_t)s.highpass_on, (int32_t)s.volume};
+}
+
+// The whole chip one sample at a time, voice 1, 2, 3 in turn.
+void RenderSampleBySample(SidState &s, int16_t *out, uint32_t count) {
+  const SidFilterSetup c = FilterSetup(s);
+  SidFilterState f = {s.highpass, s.bandpass, s.lowpass};
+  for (uint32_t j = 0; j < count; j++) {
+    int32_t sums[2] = {0, 0};
+    for (int i = 0; i < 3; i++) {
+      SidVoice &v = s.voices[i];
+      const SidVoice &m = s.voices[(i + 2) % 3];
+      v.phase = SidPhaseStep(v.phase, v, m.phase, m.increment);
+      SidNoiseStep(v, v.phase, v.noise_clock, v.noise_shift, v.noise_output);
+      const uint32_t wave = SidWaveByte<16>(v.phase, m.phase, v.noise_output, v.pulse_compare,
+                                            (v.control & ControlRing) ? 0xFF : 0, v.control >> 4);
+      SidEnvelopeStep(v);
+      if (i < 2 || s.voice3_on) sums[v.filtered] += SidAmplitude(wave, v.envelope);
+    }
+    out[j] = SidSaturate((sums[0] + SidFilterStep(f, c, sums[1])) * c.volume);
+  }
+  s.highpass = f.highpass;
+  s.bandpass = f.bandpass;
+  s.lowpass = f.lowpass;
+}
+
+// Voice 1 is modulated by voice 3 as its previous sample left it, voice 2
+// by voice 1 and voice 3 by voice 2 as this sample leaves them.
+const uint32_t *ModulatorPhases(const Block &b, int v) {
+  return v == 0 ? &b.phase[2][0] : &b.phase[v - 1][1];
+}
+
+void Phases(const SidState &s, Block &b, uint32_t groups_end) {
+  const SidVoice *v = s.voices;
+  for (int i = 0; i < 3; i++) b.phase[i][0] = v[i].phase;
+  const bool sync[3] = {(v[0].control & ControlSync) != 0, (v[1].control & ControlSync) != 0,
+                        (v[2].control & ControlSync) != 0};
+  if (sync[0] && sync[1] && sync[2]) {
+    // A ring of syncs: each voice waits for the one before it, sample by sample.
+    uint32_t p0 = b.phase[0][0], p1 = b.phase[1][0], p2 = b.phase[2][0];
+    for (uint32_t i = 0; i < groups_end; i++) {
+      p0 = SidPhaseStep(p0, v[0], p2, v[2].increment);
+      p1 = SidPhaseStep(p1, v[1], p0, v[0].increment);
+      p2 = SidPhaseStep(p2, v[2], p1, v[1].increment);
+      b.phase[0][1 + i] = p0;
+      b.phase[1][1 + i] = p1;
+      b.phase[2][1 + i] = p2;
+    }
+    return;
+  }
+  // Start at a voice that syncs to nothing; each next one's modulator is then done.
+  const int first = !sync[0] ? 0 : !sync[1] ? 1 : 2;
+  for (int k = 0; k < 3; k++) {
+    const int i = (first + k) % 3;
+    if (sync[i]) {
+      SidSyncedPhases(b.phase[i], v[i], ModulatorPhases(b, i), v[(i + 2) % 3].increment, groups_end);
+    } else {
+      SidFreePhases(b.phase[i], v[i], groups_end);
+    }
+  }
+}
+
+void AddVoice(const SidVoice &v, Block &b, int i, uint32_t groups_end) {
+  const uint32_t ring = (v.control & ControlRing) ? 0xFF : 0;
+  int32_t *sum = b.sums[v.filtered];
+  const uint32_t *phase = &b.phase[i][1], *modulator = ModulatorPhases(b, i);
+  const uint32_t wave = v.control >> 4;
+#define QUAVETTE_ADD_VOICE(w) \
+  SidAddVoice<w>(sum, phase, modulator, b.noise, b.level, v.pulse_compare, ring, groups_end, wave)
+  // A loop of its own for each waveform selection.
+  switch (wave) {
+    case 0: QUAVETTE_ADD_VOICE(0); break;
+    case 1: QUAVETTE_ADD_VOICE(1); break;
+    case 2: QUAVETTE_ADD_VOICE(2); break;
+    case 3: QUAVETTE_ADD_VOICE(3); break;
+    case 4: QUAVETTE_ADD_VOICE(4); break;
+    case 5: QUAVETTE_ADD_VOICE(5); break;
+    case 6: QUAVETTE_ADD_VOICE(6); break;
+    case 7: QUAVETTE_ADD_VOICE(7); break;
+    case 8: QUAVETTE_ADD_VOICE(8); break;
+    case 9: QUAVETTE_ADD_VOICE(9); break;
+    case 10: QUAVETTE_ADD_VOICE(10); break;
+    case 11: QUAVETTE_ADD_VOICE(11); break;
+    case 12: QUAVETTE_ADD_VOICE(12); break;
+    case 13: QUAVETTE_ADD_VOICE(13); break;
+    case 14: QUAVETTE_ADD_VOICE(14); break;
+    default: QUAVETTE_ADD_VOICE(15); break;
+  }
+#undef QUAVETTE_ADD_VOICE
+}
+
+// One voice's noise, envelope and amplitude; returns whether it added anything.
+bool RenderVoice(SidState &s, Block &b, int i, uint32_t count, uint32_t groups_end) {
+  SidVoice &v = s.voices[i];
+  const bool heard = i < 2 || s.voice3_on;
+  const bool sounds_noise = heard && (v.control & ControlNoise);
+  uint32_t *taps = sounds_noise ? b.noise : nullptr;
+  const bool test = (v.control & ControlTest) != 0, sync = (v.control & ControlSync) != 0;
+  if (test && !sync) {
+    SidNoiseHeld(v, taps, count);
+  } else if (sounds_noise && !test && v.noise_output == SidNoiseByte(v.noise_shift)) {
+    SidNoiseRegisters(v, b.phase[i], taps, count, b.noise_states);
+  } else if (sounds_noise || test) {
+    SidNoiseSamples(v, b.phase[i], taps, count);
+  } else {
+    SidNoiseSkip(v, b.phase[i], count);
+  }
+  if (taps) {
+    for (uint32_t j = count; j < groups_end; j++) taps[j] = 0;
+  }
+  v.phase = b.phase[i][count];
+
+  // At sustain level 0 and resting there the voice adds 0 to every sample.
+  const bool silent = v.envelope_state == EnvelopeSustain && v.envelope == 0 && v.sustain_level == 0;
+  if (!heard || silent) {
+    SidEnvelopeLevels(v, nullptr, count);
+    return false;
+  }
+  SidEnvelopeLevels(v, b.level, count);
+  for (uint32_t j = count; j < groups_end; j++) b.level[j] = 0;
+  AddVoice(v, b, i, groups_end);
+  return v.filtered != 0;
+}
+
+void RenderBlock(SidState &s, Block &b, int16_t *out, uint32_t count) {
+  const uint32_t groups_end = SidGroupsOf(count);
+  Phases(s, b, groups_end);
+  for (uint32_t i = 0; i < groups_end; i += SidGroup) {
+    SidClearGroup(b.sums[0] + i);
+    SidClearGroup(b.sums[1] + i);
+  }
+  bool filter_input = false;
+  for (int i = 0; i < 3; i++) filter_input |= RenderVoice(s, b, i, count, groups_end);
+
+  const SidFilterSetup c = FilterSetup(s);
+  SidFilterState f = {s.highpass, s.bandpass, s.lowpass};
+  int32_t *filtered = b.sums[1];
+  if (!filter_input) {
+    SidFilterIdle(f, c, filtered, count);
+    SidMix(b.sums[0], filtered, c.volume, out, count);
+  } else {
+    const uint32_t mode = (uint32_t)(s.lowpass_on | s.bandpass_on << 1 | s.highpass_on << 2);
+    SidFilterBlockFor(f, c, filtered, b.sums[0], out, count, mode);
+  }
+  s.highpass = f.highpass;
+  s.bandpass = f.bandpass;
+  s.lowpass = f.lowpass;
 }
 
 }  // namespace
@@ -56,17 +228,15 @@ __attribute__((always_inline)) inline void VoiceSample(SidVoice &v, const SidVoi
 extern "C" void SidRender(int16_t *buffer, uint32_t count) {
   SidState &s = sid_state;
   Latch(s);
-  const int32_t f = (int32_t)(s.cutoff >> 8);
-
-  // Voice 1 is modulated by voice 3, voice 2 by voice 1, voice 3 by voice 2.
-  SidVoice &v1 = s.voices[0], &v2 = s.voices[1], &v3 = s.voices[2];
-  for (uint32_t j = 0; j < count; j++) {
-    int32_t sums[2] = {0, 0};  // [0] direct, [1] into the filter
-    VoiceSample(v1, v3, sums);
-    VoiceSample(v2, v1, sums);
-    VoiceSample(v3, v2, sums, s.voice3_on);
-    const int32_t mixed = (sums[0] + SidFilterStep(s, sums[1], f)) * (int32_t)s.volume;
-    // Saturate: a wrapped peak would click at full scale with the wrong sign.
-    buffer[j] = (int16_t)(mixed > 32767 ? 32767 : mixed < -32768 ? -32768 : mixed);
+  if (kCompact) {
+    RenderSampleBySample(s, buffer, count);
+    return;
+  }
+  Block b;
+  while (count) {
+    const uint32_t n = count < BlockSamples ? count : BlockSamples;
+    RenderBlock(s, b, buffer, n);
+    buffer += n;
+    count -= n;
   }
 }

@@ -32,9 +32,10 @@ import time
 sys.dont_write_bytecode = True  # nothing lands in the source tree
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "python"))
 import psid  # noqa: E402
+import wine_harness  # noqa: E402  (its ALSA capture set-up serves native programs too)
 
-PACER = os.path.join(HERE, "..", "e2e", "pace_capture.py")
 RATE = 44100
 FRAME = 4                   # bytes of a stereo 16-bit frame
 SEEK = 10 * RATE            # what , and . move, in frames
@@ -53,7 +54,7 @@ def write_tunes(work):
     """Two sweep tunes (every song sounds different from its first frame)
     and a file too short to be one."""
     tunes = {
-        "a": psid.sweep_tune(songs=3, name="Sweep A", author="Play Tests", copyright="2026 A"),
+        "a": psid.sweep_tune(songs=3, name="Sweep A", author="Play Tests", released="2026 A"),
         "b": psid.sweep_tune(songs=2, start=2, name="Sweep B", author="Play Tests"),
         "bad": b"PSID\x00\x02\x00\x7c",
     }
@@ -165,16 +166,11 @@ class Capture:
     at once or at a real device's pace (through the pacer)."""
 
     def __init__(self, work, name, paced):
-        self.home = os.path.join(work, "home-" + name)
-        os.makedirs(self.home, exist_ok=True)
         self.path = os.path.join(work, name + ".raw")
         if os.path.exists(self.path):
             os.remove(self.path)
-        target = ("|exec '%s' '%s' %d '%s'" % (sys.executable, PACER, RATE * FRAME, self.path)
-                  if paced else self.path)
-        with open(os.path.join(self.home, ".asoundrc"), "w") as f:
-            f.write('pcm.!default {\n  type file\n  slave.pcm "null"\n'
-                    '  file "%s"\n  format "raw"\n}\n' % target)
+        rc = wine_harness.capture_rc(self.path, RATE * FRAME if paced else None)
+        self.home = wine_harness.write_asoundrc(os.path.join(work, "home-" + name), rc)
 
     def env(self):
         env = dict(os.environ, HOME=self.home)
@@ -255,14 +251,21 @@ def group_capture(args, work):
 
 
 def group_device(args, work):
+    """A device that cannot be opened: one line that names it, exit 1."""
     tunes = write_tunes(work)
     capture = Capture(work, "device", paced=False)
-    result = play(args, capture, ["-D", "nonexistent", tunes["a"]])
-    check(result.returncode == 1, "-D nonexistent", "exit code %d" % result.returncode)
-    check(re.search(r'^quavette-play: cannot open the audio device "nonexistent": .+$',
-                    result.stderr.strip()) is not None and len(result.stderr.splitlines()) == 1,
-          "-D nonexistent", "stderr %r" % result.stderr)
-    check(result.stdout == "", "-D nonexistent", "printed %r" % result.stdout)
+    no_default = wine_harness.write_asoundrc(os.path.join(work, "home-none"),
+                                             wine_harness.NO_DEVICE_RC)
+    for what, options, home in [("-D nonexistent", ["-D", "nonexistent"], capture.home),
+                                ("a default device that is not there", [], no_default)]:
+        result = subprocess.run([args.play] + options + [tunes["a"]], stdin=subprocess.DEVNULL,
+                                capture_output=True, text=True, timeout=WAIT,
+                                env=dict(capture.env(), HOME=home))
+        device = options[1] if options else "default"
+        check(result.returncode == 1, what, "exit code %d" % result.returncode)
+        check(re.fullmatch(r'quavette-play: cannot open the audio device "%s": .+\n' % device,
+                           result.stderr) is not None, what, "stderr %r" % result.stderr)
+        check(result.stdout == "", what, "printed %r" % result.stdout)
 
 
 # ---------------------------------------------------------------- terminal
@@ -276,9 +279,6 @@ class Pane:
             raise Skip("tmux is not installed")
         self.socket = os.path.join(work, "tmux-" + name)
         self.result = os.path.join(work, name + ".json")
-        for path in (self.result,):
-            if os.path.exists(path):
-                os.remove(path)
         wrapper = [sys.executable, os.path.abspath(__file__), "wrap", "--result", self.result,
                    "--home", capture.home, "--", args.play] + options
         # A command given as several arguments runs without a shell.
@@ -498,9 +498,10 @@ def group_exits(args, work):
          128 + signal.SIGTERM),
         ("no file that plays", [tunes["bad"]], None, 1),
     ]
-    for what, options, action, code in ways:
-        capture = Capture(work, "exits", paced=True)
-        pane = Pane(args, work, "exits", options, capture)
+    for number, (what, options, action, code) in enumerate(ways):
+        name = "exits-%d" % number
+        capture = Capture(work, name, paced=True)
+        pane = Pane(args, work, name, options, capture)
         try:
             if action:
                 pane.wait_screen("playing", lambda s: s.playing())

@@ -15,6 +15,7 @@ Groups:
   keys      seek, song change and pause, seen on the display and in the sound
   more_keys back, previous song, restart, stop, next and previous file
   exits     the terminal as it was after q, Ctrl-C, SIGTERM and an error
+  underrun  a device that runs dry now and then
 
 Exit code 77 (skipped) where tmux or ALSA's file device is missing.
 """
@@ -274,13 +275,14 @@ class Pane:
     """The player in a tmux pane of a private server, through the wrapper
     below, which records its exit code and the terminal's settings."""
 
-    def __init__(self, args, work, name, options, capture):
+    def __init__(self, args, work, name, options, capture, preload=None):
         if not shutil.which("tmux"):
             raise Skip("tmux is not installed")
         self.socket = os.path.join(work, "tmux-" + name)
         self.result = os.path.join(work, name + ".json")
         wrapper = [sys.executable, os.path.abspath(__file__), "wrap", "--result", self.result,
-                   "--home", capture.home, "--", args.play] + options
+                   "--home", capture.home] + (["--preload", preload] if preload else []) + [
+                   "--", args.play] + options
         # A command given as several arguments runs without a shell.
         self.tmux("new-session", "-d", "-s", "play", "-x", "100", "-y", "30", *wrapper)
         self.tmux("set-option", "-t", "play", "remain-on-exit", "on")
@@ -350,6 +352,8 @@ class Shown:
         status = field(r"^ Status +(\w+)")
         self.status = status[0] if status else None
         self.name = field(r"^ Name +(.*\S)")
+        underruns = field(r"underruns (\d+)")
+        self.underruns = int(underruns[0]) if underruns else 0
 
     def playing(self, song=None, file=None, at_least=0, below=None):
         return (self.status == "playing" and self.seconds is not None and self.seconds >= at_least
@@ -363,10 +367,14 @@ def wrap(argv):
     parser = argparse.ArgumentParser()
     parser.add_argument("--result")
     parser.add_argument("--home")
+    parser.add_argument("--preload")
     parser.add_argument("command", nargs="+")
     args = parser.parse_args(argv)
+    env = dict(os.environ, HOME=args.home)
+    if args.preload:
+        env["LD_PRELOAD"] = args.preload
     before = subprocess.run(["stty", "-g"], capture_output=True, text=True).stdout
-    player = subprocess.Popen(args.command, env=dict(os.environ, HOME=args.home))
+    player = subprocess.Popen(args.command, env=env)
     with open(args.result + ".pid.partial", "w") as f:
         f.write(str(player.pid))
     os.rename(args.result + ".pid.partial", args.result + ".pid")
@@ -486,6 +494,25 @@ def group_more_keys(args, work):
     ])
 
 
+def group_underrun(args, work):
+    """A device that runs dry now and then (the shim fails a write in 40 as
+    an underrun does): each is recovered and counted on the display, and
+    not a frame is lost or doubled."""
+    check_file_device(args, work)
+    tunes = write_tunes(work)
+    a1 = Renderer(args.render, work).frames(tunes["a"], 20)
+    capture = Capture(work, "underrun", paced=True)
+    pane = Pane(args, work, "underrun", ["-t", "20", tunes["a"]], capture, preload=args.shim)
+    try:
+        step(pane, None, "underruns counted", lambda s: s.playing((1, 3)) and s.underruns >= 2)
+        pane.send("q")
+        result = pane.wait_result()
+    finally:
+        pane.close()
+    check(result["code"] == 0, "q", "result %r" % result)
+    match_chain(capture.frames(), [("song 1 through the underruns", a1, 0)])
+
+
 def group_exits(args, work):
     """Every way out gives the terminal back as it was."""
     check_file_device(args, work)
@@ -529,6 +556,7 @@ GROUPS = {
     "keys": group_keys,
     "more_keys": group_more_keys,
     "exits": group_exits,
+    "underrun": group_underrun,
 }
 
 
@@ -540,6 +568,7 @@ def main():
     parser.add_argument("--play", required=True)
     parser.add_argument("--render", required=True)
     parser.add_argument("--work", required=True)
+    parser.add_argument("--shim", help="the library that makes the device run dry")
     args = parser.parse_args()
     shutil.rmtree(args.work, ignore_errors=True)
     os.makedirs(args.work)

@@ -14,7 +14,7 @@ Groups:
   device    a device that does not exist
   keys      seek, song change and pause, seen on the display and in the sound
   more_keys back, previous song, restart, stop, next and previous file
-  exits     the terminal as it was after q, Ctrl-C, SIGTERM and an error
+  exits     the terminal as it was after q, Ctrl-C, SIGTERM and errors
   underrun  a device that runs dry now and then
 
 Exit code 77 (skipped) where tmux or ALSA's file device is missing.
@@ -524,10 +524,14 @@ def group_exits(args, work):
         ("SIGTERM", [tunes["a"]], lambda pane: os.kill(pane.player_pid(), signal.SIGTERM),
          128 + signal.SIGTERM),
         ("no file that plays", [tunes["bad"]], None, 1),
+        ("the device fails", [tunes["a"]], None, 1),
     ]
     for number, (what, options, action, code) in enumerate(ways):
         name = "exits-%d" % number
         capture = Capture(work, name, paced=True)
+        if what == "the device fails":
+            # The capture's pipe leads to a command that ends at once.
+            wine_harness.write_asoundrc(capture.home, wine_harness.CAPTURE_RC % "|exec false")
         pane = Pane(args, work, name, options, capture)
         try:
             if action:

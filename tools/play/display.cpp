@@ -42,7 +42,35 @@ std::string Fit(const std::string &line, int columns) {
   return line;
 }
 
-std::vector<std::string> Lines(const DisplayView &v) {
+size_t Characters(const std::string &text) {
+  size_t n = 0;
+  for (char c : text) n += ((unsigned char)c & 0xC0) != 0x80;
+  return n;
+}
+
+// A long text on as many lines as it takes, broken at spaces, the lines
+// after the first under its start.
+void AddWrapped(std::vector<std::string> &lines, const std::string &label, const std::string &text,
+                int columns) {
+  const size_t width = columns > (int)label.size() + 10 ? (size_t)columns - label.size() : 10;
+  std::string prefix = label, line;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find(' ', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string word = text.substr(at, end - at);
+    if (!line.empty() && Characters(line) + 1 + Characters(word) > width) {
+      lines.push_back(prefix + line);
+      prefix = std::string(label.size(), ' ');
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+    at = end + 1;
+  }
+  lines.push_back(prefix + line);
+}
+
+std::vector<std::string> Lines(const DisplayView &v, int columns) {
   std::vector<std::string> lines;
   lines.push_back(" quavette-play " QUAVETTE_VERSION "    file " + std::to_string(v.file_number) +
                   "/" + std::to_string(v.file_count));
@@ -54,8 +82,8 @@ std::vector<std::string> Lines(const DisplayView &v) {
   lines.push_back(TimeLine(v));
   for (int i = 0; i < 3; i++) lines.push_back(Meter(i + 1, v.envelopes[i]));
   lines.push_back(" Status    " + v.status + (v.underruns ? "    underruns " + std::to_string(v.underruns) : ""));
-  for (const std::string &w : v.warnings) lines.push_back(" Warning   " + DisplayPrintable(w));
-  if (!v.message.empty()) lines.push_back(" Note      " + DisplayPrintable(v.message));
+  for (const std::string &w : v.warnings) AddWrapped(lines, " Warning   ", DisplayPrintable(w), columns);
+  if (!v.message.empty()) AddWrapped(lines, " Note      ", DisplayPrintable(v.message), columns);
   lines.push_back("");
   lines.push_back(std::string(" ") + kKeys);
   return lines;
@@ -64,7 +92,7 @@ std::vector<std::string> Lines(const DisplayView &v) {
 }  // namespace
 
 std::string DisplayFrame(const DisplayView &view, int columns, int rows) {
-  const std::vector<std::string> lines = Lines(view);
+  const std::vector<std::string> lines = Lines(view, columns);
   std::string frame = "\033[H";
   for (size_t i = 0; i < lines.size() && (int)i < rows; i++) {
     // No newline after the bottom row: it would scroll the screen.

@@ -222,15 +222,15 @@ def group_capture(args, work):
     cases = [
         ("a playlist with a bad file in it", ["-t", "1.5", tunes["a"], tunes["bad"], tunes["b"]],
          a1[:66150 * FRAME] + b2[:66150 * FRAME],
-         ["1/3 %s: song 1/3, 0:01: Sweep A - Play Tests" % tunes["a"],
-          "3/3 %s: song 2/2, 0:01: Sweep B - Play Tests" % tunes["b"]], [tunes["bad"]]),
+         ["%s (1 of 3): song 1/3, 0:01: Sweep A - Play Tests" % tunes["a"],
+          "%s (3 of 3): song 2/2, 0:01: Sweep B - Play Tests" % tunes["b"]], [tunes["bad"]]),
         ("-s and -b: song 2 from 0.5 s to its end", ["-s", "2", "-b", "0.5", "-t", "2", tunes["a"]],
-         a2[22050 * FRAME:88200 * FRAME], ["1/1 %s: song 2/3, 0:02: Sweep A - Play Tests" % tunes["a"]], []),
+         a2[22050 * FRAME:88200 * FRAME], ["%s (1 of 1): song 2/3, 0:02: Sweep A - Play Tests" % tunes["a"]], []),
         ("lengths from the database, -t where it has none",
          ["--songlengths", database, "-t", "1", tunes["a"], tunes["b"]],
          a1[:55125 * FRAME] + b2[:44100 * FRAME],
-         ["1/2 %s: song 1/3, 0:01: Sweep A - Play Tests" % tunes["a"],
-          "2/2 %s: song 2/2, 0:01: Sweep B - Play Tests" % tunes["b"]], []),
+         ["%s (1 of 2): song 1/3, 0:01: Sweep A - Play Tests" % tunes["a"],
+          "%s (2 of 2): song 2/2, 0:01: Sweep B - Play Tests" % tunes["b"]], []),
     ]
     for what, options, expected, lines, skipped in cases:
         capture = Capture(work, "capture", paced=False)
@@ -345,7 +345,7 @@ class Shown:
             match = re.search(pattern, text, re.M)
             return match.groups() if match else None
 
-        self.file = field(r"file (\d+)/(\d+)")
+        self.file = field(r"file (\d+) of (\d+)")
         self.song = field(r"^ Song +(\d+)/(\d+)")
         clock = field(r"^ Time +(\d+):(\d\d)")
         self.seconds = int(clock[0]) * 60 + int(clock[1]) if clock else None

@@ -72,8 +72,9 @@ void AddWrapped(std::vector<std::string> &lines, const std::string &label, const
 
 std::vector<std::string> Lines(const DisplayView &v, int columns) {
   std::vector<std::string> lines;
+  // "n of m" here, so that the song's n/m is the only such pair on screen.
   lines.push_back(" quavette-play " QUAVETTE_VERSION "    file " + std::to_string(v.file_number) +
-                  "/" + std::to_string(v.file_count));
+                  " of " + std::to_string(v.file_count));
   lines.push_back(" File      " + DisplayPrintable(v.file));
   lines.push_back(" Name      " + DisplayPrintable(v.name));
   lines.push_back(" Author    " + DisplayPrintable(v.author));

@@ -69,8 +69,9 @@ void ReportSkipped(Playback &p, const std::string &why) {
 
 void PrintSongLine(const Playback &p) {
   const std::string length = p.length ? FormatTuneTime(p.length) : "no end";
-  std::printf("%zu/%zu %s: song %u/%u, %s: %s - %s\n", p.list.current + 1, p.list.files.size(),
-              DisplayPrintable(p.list.files[p.list.current]).c_str(), engine_state.song + 1u,
+  std::printf("%s (%zu of %zu): song %u/%u, %s: %s - %s\n",
+              DisplayPrintable(p.list.files[p.list.current]).c_str(), p.list.current + 1,
+              p.list.files.size(), engine_state.song + 1u,
               p.list.songs, length.c_str(), p.list.name.c_str(), p.list.author.c_str());
   std::fflush(stdout);
 }

@@ -8,6 +8,13 @@
 // left. Rendering in pieces of any size gives the same samples, since the
 // chip only picks up register writes at the start of a render and no
 // writes happen between two pieces of the same frame.
+//
+// The compatible machine (machine_compatible.cpp) changes three things
+// through engine_state.machine: the processor's instruction, the song init
+// is given, and when the next call comes. Everything its schedule depends
+// on lies in memory (the timer latch), in the song's header bits or in
+// cycle_remainder, which restarts at 0 with the song, so a seek back to
+// the song's start is exact on both machines.
 #include "cpu/cpu.h"
 #include "player.h"
 #include "sid/sid.h"
@@ -18,15 +25,34 @@ EngineState engine_state;
 
 namespace {
 
-// Everything a song's start leaves, so that seeking backwards returns to
-// exactly that state: a start after an open ran init on the memory that
-// play-address discovery and the previous tune left, which a reset alone
-// would not give back.
-void MarkSongStart(uint8_t song) {
+// The song's clock back at its start, before the first play call.
+void RestartTimeline(void) {
   EngineState &e = engine_state;
-  e.song = song;
   e.position = 0;
   e.samples_to_call = 0;
+  e.cycle_remainder = 0;
+  e.call = -1;
+}
+
+// The machine chosen last comes into effect, for every routine from here
+// (play-address discovery runs init too: its writes count as init's).
+void SelectMachine(void) {
+  EngineState &e = engine_state;
+  e.machine = e.next_machine;
+  cpu_hooks.step = e.machine ? e.machine->step : 0;
+  e.call = -1;
+}
+
+// Init, then everything the song's start leaves, so that seeking backwards
+// returns to exactly that state: a start after an open ran init on the
+// memory that play-address discovery and the previous tune left, which a
+// reset alone would not give back.
+void StartInit(uint8_t song) {
+  EngineState &e = engine_state;
+  if (e.machine) song = e.machine->start(song);
+  CpuCallRoutine(tune_info.init_address, song);
+  e.song = song;
+  RestartTimeline();
   CopyBytes(&machine_state, &e.start_machine, sizeof machine_state);
   CopyBytes(&sid_state, &e.start_sid, sizeof sid_state);
 }
@@ -35,19 +61,19 @@ void MarkSongStart(uint8_t song) {
 
 uint8_t EngineOpen(const void *image, uint32_t size, uint8_t use_default_song, uint8_t song) {
   if (!PlayerValidateImage(image, size)) return 0;
+  SelectMachine();
   ResetMachine();
   LoadPsidImage((const uint8_t *)image, &tune_info, size);
   // Not held against the song count: a default song of 0 gives index 255.
   if (use_default_song & 1) song = (uint8_t)(tune_info.default_song - 1);
-  CpuCallRoutine(tune_info.init_address, song);
-  MarkSongStart(song);
+  StartInit(song);
   return 1;
 }
 
 void EngineStartSong(uint8_t song) {
+  SelectMachine();
   ResetMachine();
-  CpuCallRoutine(tune_info.init_address, song);
-  MarkSongStart(song);
+  StartInit(song);
 }
 
 uint8_t PlayerLoad(const void *image, uint32_t size) { return EngineOpen(image, size, 1, 0); }
@@ -63,8 +89,13 @@ void PlayerRender(int16_t *samples, uint32_t count) {
   if (!samples) return;
   while (count) {
     if (e.samples_to_call == 0) {
-      CpuCallRoutine(tune_info.play_address, 0);
-      e.samples_to_call = FrameSamples;
+      e.call++;
+      if (e.machine) {
+        e.samples_to_call = e.machine->play();
+      } else {
+        CpuCallRoutine(tune_info.play_address, 0);
+        e.samples_to_call = FrameSamples;
+      }
     }
     const uint32_t n = count < e.samples_to_call ? count : e.samples_to_call;
     SidRender(samples, n);
@@ -82,8 +113,7 @@ void PlayerSeek(uint32_t sample) {
   if (sample < e.position) {
     CopyBytes(&e.start_machine, &machine_state, sizeof machine_state);
     CopyBytes(&e.start_sid, &sid_state, sizeof sid_state);
-    e.position = 0;
-    e.samples_to_call = 0;
+    RestartTimeline();
   }
   // The skipped samples are rendered and dropped: the chip's state after
   // them depends on every one.

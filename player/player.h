@@ -30,7 +30,14 @@ typedef struct KeptImage {
   uint8_t *data;            /* the tune data after the load address; null until the first load */
   uint32_t size;
   uint32_t load_address;
+  uint32_t speed;           /* the header's speed bits: the compatible machine's rate, the timing warning */
 } KeptImage;
+
+/* 1 when the header's speed bits ask for the CIA timer for song (0-based):
+   bit n is song n + 1, and songs above 32 share bit 31. */
+static inline uint8_t SongUsesCiaTimer(uint32_t speed, uint8_t song) {
+  return (uint8_t)((speed >> (song < 31 ? song : 31)) & 1);
+}
 
 extern KeptImage kept_image;
 
@@ -76,17 +83,40 @@ typedef struct PsidHeader {
    reads only what playing needs. */
 uint8_t ReadPsidHeader(const uint8_t *image, uint32_t size, PsidHeader *header);
 
+/* A machine other than the simple one (the compatible machine's file
+   defines the one there is); PlayerSetMachine installs it. */
+typedef struct EngineMachine {
+  void (*step)(void);             /* the processor's instruction, for every routine */
+  uint8_t (*start)(uint8_t song); /* after the reset, before init: the song init is given */
+  uint32_t (*play)(void);         /* one play call; returns the samples until the next, at least 1 */
+} EngineMachine;
+
 /* The engine: the song in play and where it stands. */
 typedef struct EngineState {
   uint32_t position;        /* samples rendered since the song started */
   uint32_t samples_to_call; /* samples before the next play call; 0: it comes first */
+  uint32_t cycle_remainder; /* compatible rate: call cycles x SampleRate not yet made samples, below the PAL clock */
+  int32_t call;             /* the routine running or run last: -1 init, n the play call n of the song */
   uint8_t song;             /* 0-based, the init routine's A */
+  const EngineMachine *machine;       /* the song's machine; null: the simple machine */
+  const EngineMachine *next_machine;  /* PlayerSetMachine's choice, from the next load or song start */
   int16_t scratch[FrameSamples];  /* where a seek drops what it skips */
   MachineState start_machine;     /* the machine as the song's start left it */
   SidState start_sid;
 } EngineState;
 
 extern EngineState engine_state;
+
+/* What the song has done so far that a listener should know about. */
+typedef struct EngineWarnings {
+  uint32_t undocumented_run;  /* undocumented opcodes run as no-ops (simple machine) */
+  uint32_t calls_cut_off;     /* init or play calls stopped by the instruction bound */
+  uint8_t start_song_zero;    /* the header's start song is 0 and it was started (simple machine) */
+  uint8_t cia_timing_at_50hz; /* the song asks for the CIA timer and plays at 50 Hz (simple machine) */
+} EngineWarnings;
+
+/* The warnings of the song in play, counted from its start. */
+void EngineReadWarnings(EngineWarnings *warnings);
 
 /* The open sequence, once: check, reset, load, then init with the default
    song when bit 0 of use_default_song is set, else with song. 0 when the

@@ -5,7 +5,8 @@
 // Header fields are big-endian; the load address is the little-endian
 // word at the head of the data block, whatever the header's own field
 // says. Only the low byte of the data offset, of the song count and of the
-// start song is read. Speed, clock and chip-model fields have no effect.
+// start song is read. The speed word is kept for the compatible machine's
+// rate and the timing warning; clock and chip-model fields have no effect.
 //
 // Hostile images: one too short for the header or for its two
 // load-address bytes is refused before anything changes, and data that
@@ -35,6 +36,8 @@ void LoadPsidImage(const uint8_t *image, TuneInfo *info, uint32_t image_size) {
   info->play_address = (uint16_t)(image[0x0C] << 8 | image[0x0D]);
   info->song_count = image[0x0F];
   info->default_song = image[0x11];
+  kept_image.speed = (uint32_t)image[0x12] << 24 | (uint32_t)image[0x13] << 16 |
+                     (uint32_t)image[0x14] << 8 | image[0x15];
 
   uint32_t n = image_size - (off + 2);
   if (n > 0x10000 - load) n = 0x10000 - load;

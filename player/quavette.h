@@ -78,6 +78,17 @@ void PlayerSelectSong(uint8_t song);
  * backwards it returns to the song's start and runs forwards from there.
  */
 uint8_t PlayerLoad(const void *image, uint32_t size);
+/*
+ * The machine the tunes run on, from the next load or song start, for the
+ * device player and the portable engine alike. Simple (the default): the
+ * documented 6502 only, every song at 50 Hz. Compatible: what real tunes
+ * rely on a C64: the undocumented opcodes, decimal mode, the CIA timer's
+ * rate for songs whose header asks for it (several calls a frame where the
+ * tune programs a fast timer), and start song 0 playing song 1. Other
+ * values are ignored.
+ */
+enum { PlayerMachineSimple = 0, PlayerMachineCompatible = 1 };
+void PlayerSetMachine(uint8_t machine);
 uint8_t PlayerStartSong(uint8_t song);
 void PlayerRender(int16_t *samples, uint32_t count);
 uint32_t PlayerPosition(void);

@@ -18,6 +18,7 @@ static inline uint8_t BusReadByte(uint16_t address, uint8_t advance_pc) {
 // 32 register numbers repeat across $D400-$D7FF.
 static inline void BusWriteByte(uint16_t address, uint8_t value) {
   if ((address & 0xFC00) == 0xD400) {
+    if (cpu_hooks.sid_write) cpu_hooks.sid_write((uint8_t)(address & 0x1F), value);
     SidWriteRegister((uint8_t)(address & 0x1F), value);
   } else {
     machine_state.memory[address] = value;

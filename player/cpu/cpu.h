@@ -6,6 +6,10 @@
  * no-ops. The only device is the sound chip's write port at $D400-$D7FF;
  * there is no ROM, no banking and no other I/O. The stack pointer stops at
  * both ends of the stack page instead of wrapping.
+ *
+ * The compatible machine (CpuStepCompatible, installed as cpu_hooks.step)
+ * adds what real tunes rely on: the undocumented opcodes with their real
+ * lengths and results, and decimal-mode ADC and SBC.
  */
 #ifndef QUAVETTE_CPU_H
 #define QUAVETTE_CPU_H
@@ -25,6 +29,8 @@ typedef struct MachineState {
   uint8_t p;
   uint8_t s;                /* next push goes to $0100 + s */
   uint16_t pc;
+  uint32_t undocumented_run; /* undocumented opcodes run as one-byte no-ops since the reset */
+  uint32_t calls_cut_off;   /* routine calls stopped by the instruction bound since the reset */
   uint8_t memory[65536];
 } MachineState;
 
@@ -34,7 +40,7 @@ enum {
   FlagC = 0x01,
   FlagZ = 0x02,
   FlagI = 0x04,             /* kept and pushed, never acted on: no interrupts */
-  FlagD = 0x08,             /* kept and pushed, ADC and SBC stay binary */
+  FlagD = 0x08,             /* kept and pushed; ADC and SBC stay binary but on the compatible machine */
   FlagV = 0x40,
   FlagN = 0x80
 };
@@ -48,6 +54,15 @@ enum {
  */
 enum { CpuCallInstructionLimit = 2000000 };
 
+/* What the compatible machine and the tools plug into the processor. Each
+   is null unless installed, and a null one costs a compare. */
+typedef struct CpuHooks {
+  void (*step)(void);       /* runs one instruction instead of CpuStep */
+  void (*sid_write)(uint8_t register_number, uint8_t value);  /* sees every store to the chip's page, number AND $1F */
+} CpuHooks;
+
+extern CpuHooks cpu_hooks;
+
 uint8_t CpuReadByte(uint16_t address, uint8_t advance_pc);
 void CpuWriteByte(uint16_t address, uint8_t value);
 void CpuSetFlag(uint8_t mask, uint32_t condition);
@@ -55,6 +70,11 @@ void CpuPush(uint8_t value);
 uint8_t CpuPull(void);
 
 void CpuStep(void);
+void CpuStepCompatible(void);
+/* Runs a routine with A = value until it returns or has run limit
+   instructions (then calls_cut_off counts it). */
+void CpuCallRoutineBounded(uint16_t address, uint8_t value, uint32_t limit);
+/* The same with the limit CpuCallInstructionLimit. */
 void CpuCallRoutine(uint16_t address, uint8_t value);
 
 #ifdef __cplusplus

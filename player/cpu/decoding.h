@@ -26,7 +26,13 @@ typedef enum InstructionId {
   AND, EOR, ORA, DEC, INC, BIT, LDA, LDX, LDY, ASL, LSR,       /* 37-47: load an operand */
   CMP, CPX, CPY, ROL, ROR, ADC, SBC,                           /* 48-54 */
   NOP,                                     /* 55 */
-  Undefined                                /* 56: every opcode outside the documented set */
+  Undefined,                               /* 56: every opcode outside the documented set */
+  /* 57-77: the undocumented NMOS instructions, run by the compatible machine only */
+  SLO, RLA, SRE, RRA, DCP, ISC,            /* 57-62: read-modify-write, then an ALU step */
+  SAX, LAX, ANC, ALR, ARR, SBX,            /* 63-68 */
+  ANE, LXA, SHA, SHX, SHY, TAS, LAS,       /* 69-75: unstable on the chip */
+  JAM,                                     /* 76: the processor stops */
+  Documented                               /* 77: the documented map decides */
 } InstructionId;
 
 typedef enum AddressingMode {
@@ -41,10 +47,16 @@ typedef enum AccessKind { WriteBack = 0, Store = 1, Load = 2 } AccessKind;
    modes per byte, the even opcode in the low nibble. */
 extern const uint8_t InstructionTable[256];
 extern const uint8_t ModeTable[128];
+/* The same layout for the compatible machine's undocumented opcodes;
+   Documented where the tables above hold. */
+extern const uint8_t UndocumentedInstructionTable[256];
+extern const uint8_t UndocumentedModeTable[128];
 
-static inline uint8_t CpuDecodeMode(uint8_t opcode) {
-  return (uint8_t)((ModeTable[opcode >> 1] >> ((opcode & 1) * 4)) & 0x0F);
+static inline uint8_t CpuUnpackMode(const uint8_t *table, uint8_t opcode) {
+  return (uint8_t)((table[opcode >> 1] >> ((opcode & 1) * 4)) & 0x0F);
 }
+
+static inline uint8_t CpuDecodeMode(uint8_t opcode) { return CpuUnpackMode(ModeTable, opcode); }
 
 #ifdef __cplusplus
 }

@@ -4,17 +4,13 @@
 // interrupts, and BRK ends the running routine by jumping to $0000 instead
 // of through a vector. RTI returns like RTS and leaves P alone: there is
 // never an interrupt frame to unwind.
+#include "alu.h"
 #include "bus.h"
 #include "cpu.h"
 #include "decoding.h"
 #include "operand_access.h"
 
 namespace {
-
-inline void SetNZ(uint8_t result) {
-  BusSetFlag(FlagN, result & 0x80);
-  BusSetFlag(FlagZ, result == 0);
-}
 
 inline uint16_t FetchWord() {
   uint8_t low = BusReadByte(machine_state.pc, 1);
@@ -92,25 +88,25 @@ extern "C" void CpuStep(void) {
     }
     case TXS: m.s = m.x; break;
 
-    case DEX: m.x = (uint8_t)(m.x - 1); SetNZ(m.x); break;
-    case INX: m.x = (uint8_t)(m.x + 1); SetNZ(m.x); break;
-    case TAX: m.x = m.a; SetNZ(m.x); break;
-    case TSX: m.x = m.s; SetNZ(m.x); break;
-    case DEY: m.y = (uint8_t)(m.y - 1); SetNZ(m.y); break;
-    case INY: m.y = (uint8_t)(m.y + 1); SetNZ(m.y); break;
-    case TAY: m.y = m.a; SetNZ(m.y); break;
-    case PLA: m.a = BusPull(); SetNZ(m.a); break;
-    case TXA: m.a = m.x; SetNZ(m.a); break;
-    case TYA: m.a = m.y; SetNZ(m.a); break;
+    case DEX: m.x = (uint8_t)(m.x - 1); AluSetNZ(m.x); break;
+    case INX: m.x = (uint8_t)(m.x + 1); AluSetNZ(m.x); break;
+    case TAX: m.x = m.a; AluSetNZ(m.x); break;
+    case TSX: m.x = m.s; AluSetNZ(m.x); break;
+    case DEY: m.y = (uint8_t)(m.y - 1); AluSetNZ(m.y); break;
+    case INY: m.y = (uint8_t)(m.y + 1); AluSetNZ(m.y); break;
+    case TAY: m.y = m.a; AluSetNZ(m.y); break;
+    case PLA: m.a = BusPull(); AluSetNZ(m.a); break;
+    case TXA: m.a = m.x; AluSetNZ(m.a); break;
+    case TYA: m.a = m.y; AluSetNZ(m.a); break;
 
-    case AND: m.operand = v; m.a &= v; SetNZ(m.a); break;
-    case EOR: m.operand = v; m.a ^= v; SetNZ(m.a); break;
-    case ORA: m.operand = v; m.a |= v; SetNZ(m.a); break;
+    case AND: m.operand = v; m.a &= v; AluSetNZ(m.a); break;
+    case EOR: m.operand = v; m.a ^= v; AluSetNZ(m.a); break;
+    case ORA: m.operand = v; m.a |= v; AluSetNZ(m.a); break;
     case DEC:
     case INC:
       m.operand = (uint8_t)(id == INC ? v + 1 : v - 1);
       AccessOperand(mode, m.operand, WriteBack);
-      SetNZ(m.operand);
+      AluSetNZ(m.operand);
       break;
     case BIT:
       m.operand = v;
@@ -118,20 +114,20 @@ extern "C" void CpuStep(void) {
       BusSetFlag(FlagN, v & 0x80);
       BusSetFlag(FlagV, v & 0x40);
       break;
-    case LDA: m.a = v; SetNZ(v); break;
-    case LDX: m.x = v; SetNZ(v); break;
-    case LDY: m.y = v; SetNZ(v); break;
+    case LDA: m.a = v; AluSetNZ(v); break;
+    case LDX: m.x = v; AluSetNZ(v); break;
+    case LDY: m.y = v; AluSetNZ(v); break;
     case ASL:
       m.work = (uint16_t)(v << 1);
       AccessOperand(mode, (uint8_t)m.work, WriteBack);
-      SetNZ((uint8_t)m.work);
+      AluSetNZ((uint8_t)m.work);
       BusSetFlag(FlagC, m.work & 0x100);
       break;
     case LSR:
       m.operand = v;
       m.work = (uint16_t)(v >> 1);
       AccessOperand(mode, (uint8_t)m.work, WriteBack);
-      SetNZ((uint8_t)m.work);
+      AluSetNZ((uint8_t)m.work);
       BusSetFlag(FlagC, v & 0x01);
       break;
 
@@ -140,10 +136,7 @@ extern "C" void CpuStep(void) {
     case CPY: {
       const uint8_t g = id == CMP ? m.a : id == CPX ? m.x : m.y;
       m.operand = v;
-      m.work = (uint16_t)(g - v);
-      BusSetFlag(FlagZ, g == v);
-      BusSetFlag(FlagN, m.work & 0x80);
-      BusSetFlag(FlagC, g >= v);
+      AluCompare(g, v);
       break;
     }
 
@@ -158,7 +151,7 @@ extern "C" void CpuStep(void) {
         m.operand = (uint8_t)(v >> 1 | carry << 7);
       }
       AccessOperand(mode, m.operand, WriteBack);
-      SetNZ(m.operand);
+      AluSetNZ(m.operand);
       break;
     }
 
@@ -169,16 +162,13 @@ extern "C" void CpuStep(void) {
         addend = (uint8_t)(v ^ 0xFF);
         m.operand = addend;
       }
-      m.work = (uint16_t)(m.a + addend + (m.p & FlagC));
-      BusSetFlag(FlagC, m.work & 0x100);
-      // Overflow: both inputs have one sign and the result the other.
-      BusSetFlag(FlagV, ~(m.a ^ addend) & (m.a ^ m.work) & 0x80);
-      m.a = (uint8_t)m.work;
-      SetNZ(m.a);
+      AluAddBinary(addend);
       break;
     }
 
-    default:  // NOP and Undefined: the opcode byte alone
+    case NOP: break;
+    default:  // Undefined: the opcode byte alone, counted for the warnings
+      m.undocumented_run++;
       break;
   }
 }

@@ -6,6 +6,7 @@
 extern "C" {
 
 MachineState machine_state;
+CpuHooks cpu_hooks;
 
 uint8_t CpuReadByte(uint16_t address, uint8_t advance_pc) { return BusReadByte(address, advance_pc); }
 void CpuWriteByte(uint16_t address, uint8_t value) { BusWriteByte(address, value); }

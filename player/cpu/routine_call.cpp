@@ -5,7 +5,9 @@
 #include "bus.h"
 #include "cpu.h"
 
-extern "C" void CpuCallRoutine(uint16_t address, uint8_t value) {
+extern "C" {
+
+void CpuCallRoutineBounded(uint16_t address, uint8_t value, uint32_t limit) {
   MachineState &m = machine_state;
   m.a = value;
   m.x = 0;
@@ -17,7 +19,13 @@ extern "C" void CpuCallRoutine(uint16_t address, uint8_t value) {
   BusPush(0x00);
 
   // A routine that never returns is cut off rather than hanging the player.
-  for (uint32_t executed = 0; m.pc > 1 && executed < CpuCallInstructionLimit; executed++) {
-    CpuStep();
-  }
+  void (*const step)(void) = cpu_hooks.step ? cpu_hooks.step : CpuStep;
+  for (uint32_t executed = 0; m.pc > 1 && executed < limit; executed++) step();
+  if (m.pc > 1) m.calls_cut_off++;
 }
+
+void CpuCallRoutine(uint16_t address, uint8_t value) {
+  CpuCallRoutineBounded(address, value, CpuCallInstructionLimit);
+}
+
+}  // extern "C"

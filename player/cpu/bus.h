@@ -15,11 +15,12 @@ static inline uint8_t BusReadByte(uint16_t address, uint8_t advance_pc) {
 }
 
 // The sound chip's page takes every store and keeps none in memory: its
-// 32 register numbers repeat across $D400-$D7FF.
+// 32 register numbers repeat across $D400-$D7FF. The store goes through
+// CpuWriteSid (machine_state.cpp), out of line: it is rare, and each
+// instruction that stores stays small.
 static inline void BusWriteByte(uint16_t address, uint8_t value) {
   if ((address & 0xFC00) == 0xD400) {
-    if (cpu_hooks.sid_write) cpu_hooks.sid_write((uint8_t)(address & 0x1F), value);
-    SidWriteRegister((uint8_t)(address & 0x1F), value);
+    CpuWriteSid((uint8_t)(address & 0x1F), value);
   } else {
     machine_state.memory[address] = value;
   }

@@ -67,6 +67,8 @@ uint8_t CpuReadByte(uint16_t address, uint8_t advance_pc);
 void CpuWriteByte(uint16_t address, uint8_t value);
 void CpuSetFlag(uint8_t mask, uint32_t condition);
 void CpuPush(uint8_t value);
+/* A store into the chip's page: the write hook, then the chip. */
+void CpuWriteSid(uint8_t register_number, uint8_t value);
 uint8_t CpuPull(void);
 
 void CpuStep(void);

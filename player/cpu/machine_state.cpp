@@ -1,5 +1,5 @@
-// The processor's state and its five primitives. Their bodies are in
-// bus.h, shared with the instruction loop.
+// The processor's state and its primitives. The bodies of all but the
+// sound-chip store are in bus.h, shared with the instruction loop.
 #include "bus.h"
 #include "cpu.h"
 
@@ -13,5 +13,10 @@ void CpuWriteByte(uint16_t address, uint8_t value) { BusWriteByte(address, value
 void CpuSetFlag(uint8_t mask, uint32_t condition) { BusSetFlag(mask, condition); }
 void CpuPush(uint8_t value) { BusPush(value); }
 uint8_t CpuPull(void) { return BusPull(); }
+
+void CpuWriteSid(uint8_t register_number, uint8_t value) {
+  if (cpu_hooks.sid_write) cpu_hooks.sid_write(register_number, value);
+  SidWriteRegister(register_number, value);
+}
 
 }  // extern "C"

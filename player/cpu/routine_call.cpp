@@ -5,6 +5,17 @@
 #include "bus.h"
 #include "cpu.h"
 
+namespace {
+
+// One loop for both machines, instantiated for each, so that the simple
+// machine's instruction stays a direct call.
+template <typename Step>
+inline void RunUntilReturn(Step step, uint32_t limit) {
+  for (uint32_t executed = 0; machine_state.pc > 1 && executed < limit; executed++) step();
+}
+
+}  // namespace
+
 extern "C" {
 
 void CpuCallRoutineBounded(uint16_t address, uint8_t value, uint32_t limit) {
@@ -19,8 +30,11 @@ void CpuCallRoutineBounded(uint16_t address, uint8_t value, uint32_t limit) {
   BusPush(0x00);
 
   // A routine that never returns is cut off rather than hanging the player.
-  void (*const step)(void) = cpu_hooks.step ? cpu_hooks.step : CpuStep;
-  for (uint32_t executed = 0; m.pc > 1 && executed < limit; executed++) step();
+  if (cpu_hooks.step) {
+    RunUntilReturn(cpu_hooks.step, limit);
+  } else {
+    RunUntilReturn([] { CpuStep(); }, limit);
+  }
   if (m.pc > 1) m.calls_cut_off++;
 }
 

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -325,3 +328,41 @@ TEST_F(CompatibleEngine, CallsCutOffByTheBoundAreCountedAndStayWithinAFramesWort
 }
 
 }  // namespace
+
+// --- a real tune -------------------------------------------------------------
+
+double StandardDeviation(const std::vector<int16_t> &samples) {
+  double mean = 0, square = 0;
+  for (int16_t s : samples) mean += s;
+  mean /= (double)samples.size();
+  for (int16_t s : samples) square += (s - mean) * (s - mean);
+  return std::sqrt(square / (double)samples.size());
+}
+
+// Its driver uses SBX ($CB) and LAX ($A7, $B3): on the simple machine the
+// operand bytes run as code, every call loops to the instruction bound and
+// nothing is heard; the compatible machine plays it.
+TEST(CompatibleMachineOnARealTune, TheTuneThatLoopsOnSbxPlaysMusic) {
+  const std::string path =
+      std::string(QUAVETTE_SHARED_DIR) + "/corpus/tunes/sidm2conv/LFT__A_Computer_in_My_Backpack.sid";
+  std::ifstream in(path, std::ios::binary);
+  if (!in) GTEST_SKIP() << "the shared corpus is not on this machine";
+  const std::vector<uint8_t> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<int16_t> out(5 * 44100);
+  EngineWarnings w;
+
+  PlayerSetMachine(PlayerMachineSimple);
+  ASSERT_TRUE(PlayerLoad(image.data(), (uint32_t)image.size()));
+  PlayerRender(out.data(), 5 * 882);
+  EngineReadWarnings(&w);
+  EXPECT_GT(w.calls_cut_off, 0u);
+  EXPECT_GT(w.undocumented_run, 0u);
+
+  PlayerSetMachine(PlayerMachineCompatible);
+  ASSERT_TRUE(PlayerLoad(image.data(), (uint32_t)image.size()));
+  PlayerRender(out.data(), (uint32_t)out.size());
+  EngineReadWarnings(&w);
+  EXPECT_EQ(w.calls_cut_off, 0u);
+  EXPECT_GT(StandardDeviation(out), 1000.0);
+  PlayerSetMachine(PlayerMachineSimple);
+}

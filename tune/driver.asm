@@ -42,11 +42,15 @@ JUMP            = $ff
 ; level), the voice's oscillator is stopped and the rest is silent.
 QUIET_FRAMES    = 40
 
-; Zero-page pointers, used only while a routine runs.
+; Zero-page pointers, used only while a routine runs: $FB-$FE are the four
+; bytes a C64 leaves free for programs.
 order_ptr       = $fb
 pat_ptr         = $fd
 
-        .virtual $0300
+; The variables lie inside the tune's own block (driver_vars, at its end):
+; everywhere else a C64 keeps something, and $0300-$03FF holds the vectors
+; of its interrupts, which a tune must not clear.
+        .virtual driver_vars
 vars
 speed           .byte ?         ; frames per tick
 tick            .byte ?         ; frames until the next tick; 0 = tick now

@@ -14,3 +14,8 @@
         .include "driver.asm"
         .include "songs.asm"
         .include "freq_table.inc"
+
+; The driver's variables, cleared by init: part of the block, so a player
+; that loads it keeps this memory the tune's.
+driver_vars
+        .fill vars_end - vars, 0

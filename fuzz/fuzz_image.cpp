@@ -2,7 +2,8 @@
 // engine's load (validity check, reset, load with play-address discovery
 // when the header gives play address 0, init with the default song), then
 // half a second of its song in pieces of odd sizes, as PlayerOpen and the
-// audio thread use it.
+// audio thread use it. Images of odd length run on the compatible machine,
+// whose play calls come as the header and the tune's timer say.
 //
 // Besides the sanitizers it checks what the engine and the loader promise:
 // a refused image changes nothing at all; an accepted one lands in
@@ -121,15 +122,12 @@ uint32_t RenderInPieces(int16_t *out, uint32_t count, const uint32_t (&pieces)[N
     if (stop_when_looping && bounded >= kBoundedPlayCalls) break;
     uint32_t n = pieces[i % N];
     if (n > count - done) n = count - done;
-    // A play call comes before every sample whose index is a multiple of
-    // FrameSamples; PC shows how the last one in this piece ended.
-    const uint32_t next_call = (done + FrameSamples - 1) / FrameSamples * FrameSamples;
-    const bool called = next_call < done + n;
+    const uint32_t cut_off_before = machine_state.calls_cut_off;
     PlayerRender(out + done, n);
     done += n;
     Require(PlayerPosition() == done);
     CheckSoundChipRanges();
-    if (called && machine_state.pc > 1) bounded++;
+    bounded += (int)(machine_state.calls_cut_off - cut_off_before);
   }
   return done;
 }
@@ -172,6 +170,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *image, size_t length) {
   Require(size >= PsidHeaderSize && size >= image[0x07] + 2u);
 
   BareMachine();
+  PlayerSetMachine(size & 1 ? PlayerMachineCompatible : PlayerMachineSimple);
   Require(PlayerLoad(image, size) == 1);
   Require(PlayerPosition() == 0);
   CheckLoaded(image, size);

@@ -52,7 +52,7 @@ void Subtract(uint8_t v) {
   if (low_borrowed) low -= 6;
   int high = (a >> 4) - (v >> 4) - low_borrowed;
   if (high < 0) high -= 6;
-  m.a = (uint8_t)(high << 4 | (low & 0x0F));
+  m.a = (uint8_t)((uint32_t)high << 4 | (uint32_t)(low & 0x0F));  // a borrowed high nibble keeps its low 4 bits
 }
 
 // ARR: (A AND #i) rotated right through C. Binary: C = bit 6, V = bit 6

@@ -35,6 +35,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "python"))
 import psid  # noqa: E402
+import psid_image  # noqa: E402
 import wine_harness  # noqa: E402  (its ALSA capture set-up serves native programs too)
 
 RATE = 44100
@@ -51,12 +52,44 @@ class Skip(Exception):
 
 # ---------------------------------------------------------------- tunes
 
+# init: volume 15, sustain 15, sawtooth with the gate on.
+#   $1000 LDA #$0F      A9 0F
+#         STA $D418     8D 18 D4
+#         LDA #$F0      A9 F0
+#         STA $D406     8D 06 D4
+#         LDA #$21      A9 21
+#         STA $D404     8D 04 D4
+#         RTS           60
+INIT = bytes([0xA9, 0x0F, 0x8D, 0x18, 0xD4, 0xA9, 0xF0, 0x8D, 0x06, 0xD4,
+              0xA9, 0x21, 0x8D, 0x04, 0xD4, 0x60])
+# play at $1010: a rising pitch through an undocumented opcode.
+#   $1010 INC $FB       E6 FB
+#         LAX $FB       A7 FB      A and X from $FB (on the simple machine: two no-ops)
+#         STX $D401     8E 01 D4   frequency high byte
+#         RTS           60
+LAX_PLAY = bytes([0xE6, 0xFB, 0xA7, 0xFB, 0x8E, 0x01, 0xD4, 0x60])
+# The same with documented opcodes only: what LAX does on a C64.
+#   $1010 INC $FB       E6 FB
+#         LDA $FB       A5 FB
+#         TAX           AA
+#         STX $D401     8E 01 D4
+#         RTS           60
+LDA_TAX_PLAY = bytes([0xE6, 0xFB, 0xA5, 0xFB, 0xAA, 0x8E, 0x01, 0xD4, 0x60])
+
+
+def undocumented_tune(play):
+    return psid_image.image(0x1000, INIT + play, init=0x1000, play=0x1010,
+                                 name="Opcodes", author="Play Tests")
+
+
 def write_tunes(work):
     """Two sweep tunes (every song sounds different from its first frame)
     and a file too short to be one."""
     tunes = {
         "a": psid.sweep_tune(songs=3, name="Sweep A", author="Play Tests", released="2026 A"),
         "b": psid.sweep_tune(songs=2, start=2, name="Sweep B", author="Play Tests"),
+        "undocumented": undocumented_tune(LAX_PLAY),
+        "documented": undocumented_tune(LDA_TAX_PLAY),
         "bad": b"PSID\x00\x02\x00\x7c",
     }
     paths = {}
@@ -218,28 +251,41 @@ def group_capture(args, work):
     a1, b2 = render.frames(tunes["a"], 3), render.frames(tunes["b"], 3)
     a2 = render.frames(tunes["a"], 3, song=2)
     database = song_lengths_file(work, tunes["a"], ["0:01.250", "0:00.5", "0:02"])
-    # (what, options, expected sound, lines printed, files skipped)
+    undocumented = render.frames(tunes["undocumented"], 1)
+    documented = render.frames(tunes["documented"], 1)
+    check(undocumented != documented, "the opcode tunes", "sound alike on the simple machine")
+    warned = "warning: %s: undocumented 6502 opcodes ran as one-byte no-ops" % tunes["undocumented"]
+    # (what, options, expected sound, lines printed, on stderr, not on stderr)
     cases = [
         ("a playlist with a bad file in it", ["-t", "1.5", tunes["a"], tunes["bad"], tunes["b"]],
          a1[:66150 * FRAME] + b2[:66150 * FRAME],
          ["%s (1 of 3): song 1/3, 0:01: Sweep A - Play Tests" % tunes["a"],
-          "%s (3 of 3): song 2/2, 0:01: Sweep B - Play Tests" % tunes["b"]], [tunes["bad"]]),
+          "%s (3 of 3): song 2/2, 0:01: Sweep B - Play Tests" % tunes["b"]],
+         [tunes["bad"] + " is not a PSID tune"], []),
         ("-s and -b: song 2 from 0.5 s to its end", ["-s", "2", "-b", "0.5", "-t", "2", tunes["a"]],
-         a2[22050 * FRAME:88200 * FRAME], ["%s (1 of 1): song 2/3, 0:02: Sweep A - Play Tests" % tunes["a"]], []),
+         a2[22050 * FRAME:88200 * FRAME],
+         ["%s (1 of 1): song 2/3, 0:02: Sweep A - Play Tests" % tunes["a"]], [], []),
         ("lengths from the database, -t where it has none",
          ["--songlengths", database, "-t", "1", tunes["a"], tunes["b"]],
          a1[:55125 * FRAME] + b2[:44100 * FRAME],
          ["%s (1 of 2): song 1/3, 0:01: Sweep A - Play Tests" % tunes["a"],
-          "%s (2 of 2): song 2/2, 0:01: Sweep B - Play Tests" % tunes["b"]], []),
+          "%s (2 of 2): song 2/2, 0:01: Sweep B - Play Tests" % tunes["b"]], [], []),
+        ("undocumented opcodes on the simple machine: no-ops, and said so",
+         ["-t", "1", tunes["undocumented"]], undocumented,
+         ["%s (1 of 1): song 1/1, 0:01: Opcodes - Play Tests" % tunes["undocumented"]], [warned], []),
+        ("--compatible runs them as a C64 does", ["--compatible", "-t", "1", tunes["undocumented"]],
+         documented,
+         ["%s (1 of 1): song 1/1, 0:01: Opcodes - Play Tests" % tunes["undocumented"]], [], [warned]),
     ]
-    for what, options, expected, lines, skipped in cases:
+    for what, options, expected, lines, said, unsaid in cases:
         capture = Capture(work, "capture", paced=False)
         result = play(args, capture, options)
         check(result.returncode == 0, what, "exit code %d: %s" % (result.returncode, result.stderr))
         check(result.stdout.splitlines() == lines, what, "printed %r" % result.stdout)
-        for path in skipped:
-            check(path in result.stderr and "skipped" in result.stderr, what,
-                  "no word of %s on stderr: %r" % (path, result.stderr))
+        for text in said:
+            check(text in result.stderr, what, "no %r on stderr: %r" % (text, result.stderr))
+        for text in unsaid:
+            check(text not in result.stderr, what, "%r on stderr" % text)
         got = capture.frames()
         check(got == expected, what, "captured %d frames, not the %d expected; first difference at "
               "frame %d" % (len(got) // FRAME, len(expected) // FRAME,
@@ -513,13 +559,35 @@ def group_underrun(args, work):
     match_chain(capture.frames(), [("song 1 through the underruns", a1, 0)])
 
 
+def warnings_shown(text):
+    """The display's warnings, each put together again from its lines."""
+    warnings, within = [], False
+    for line in text.splitlines():
+        if line.startswith(" Warning   "):
+            warnings.append(line[11:].strip())
+            within = True
+        elif within and line.startswith(" " * 11) and line.strip():
+            warnings[-1] += " " + line.strip()
+        else:
+            within = False
+    return warnings
+
+
+def quit_after_warning(pane):
+    """The display gives the renderer's warnings, wrapped to the pane."""
+    pane.wait_screen("the warning", lambda s: any(re.fullmatch(
+        r"undocumented 6502 opcodes ran as one-byte no-ops \(\d+ executed; "
+        r"--compatible runs them as a C64 does\)", w) for w in warnings_shown(s.text)))
+    pane.send("q")
+
+
 def group_exits(args, work):
     """Every way out gives the terminal back as it was."""
     check_file_device(args, work)
     tunes = write_tunes(work)
     ways = [
         # (what, options, action on the playing pane or None, exit code)
-        ("q", [tunes["a"]], lambda pane: pane.send("q"), 0),
+        ("q", [tunes["undocumented"]], quit_after_warning, 0),
         ("Ctrl-C", [tunes["a"]], lambda pane: pane.send("C-c"), 0),
         ("SIGTERM", [tunes["a"]], lambda pane: os.kill(pane.player_pid(), signal.SIGTERM),
          128 + signal.SIGTERM),

@@ -20,6 +20,7 @@
 #include "signals.h"
 #include "terminal.h"
 #include "tune_time.h"
+#include "warning_lines.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ void Tell(Playback &p, const std::string &text) {
   if (p.setup.display) {
     p.note = text;
   } else {
-    std::fprintf(stderr, "quavette-play: %s\n", text.c_str());
+    std::fprintf(stderr, "quavette-play: %s\n", DisplayPrintable(text).c_str());
   }
 }
 
@@ -74,6 +75,22 @@ void PrintSongLine(const Playback &p) {
               p.list.files.size(), engine_state.song + 1u,
               p.list.songs, length.c_str(), p.list.name.c_str(), p.list.author.c_str());
   std::fflush(stdout);
+}
+
+std::vector<std::string> SongWarnings() {
+  EngineWarnings warnings;
+  EngineReadWarnings(&warnings);
+  return WarningLines(warnings);
+}
+
+// Without a display, what the song did that a listener should know is
+// told when it is left, as the renderer tells it after rendering.
+void SongEnds(const Playback &p) {
+  if (p.setup.display || !p.list.loaded) return;
+  for (const std::string &line : SongWarnings()) {
+    std::fprintf(stderr, "quavette-play: warning: %s: %s\n",
+                 DisplayPrintable(p.list.files[p.list.current]).c_str(), line.c_str());
+  }
 }
 
 // The engine has just started a song: take its length and say so.
@@ -106,6 +123,7 @@ void SeekSlice(Playback &p) {
 // Loads the first file from first on (in steps of direction) that plays,
 // and starts its song. false when none does.
 bool StartFile(Playback &p, size_t first, int direction) {
+  SongEnds(p);
   if (!PlaylistLoadFrom(p.list, first, direction,
                         [&](const std::string &why) { ReportSkipped(p, why); })) {
     return false;
@@ -148,6 +166,7 @@ void ChangeSong(Playback &p, int direction) {
   const unsigned target = direction < 0 ? (song >= songs ? songs : song) - 1 : song + 1;
   if (target >= songs || target == song) return;
   Cut(p);
+  SongEnds(p);
   if (PlayerStartSong((uint8_t)target)) SongBegins(p);
 }
 
@@ -240,6 +259,7 @@ DisplayView View(const Playback &p) {
   v.status = StatusText(p);
   for (int i = 0; i < 3 && p.status != Status::Stopped; i++) v.envelopes[i] = sid_state.voices[i].envelope;
   v.underruns = p.setup.output->underruns;
+  v.warnings = SongWarnings();
   v.message = p.note;
   return v;
 }
@@ -305,6 +325,7 @@ int PlaybackRun(const PlaybackSetup &setup) {
     AlsaFinish(*setup.output);
   } else {
     Cut(p);
+    SongEnds(p);
   }
   TerminalRestore();
   // What the display showed for a moment, told again where it stays.

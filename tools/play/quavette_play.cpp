@@ -5,6 +5,7 @@
 
 #include "alsa_output.h"
 #include "options.h"
+#include "player.h"
 #include "playback.h"
 #include "signals.h"
 #include "song_lengths.h"
@@ -40,6 +41,8 @@ int main(int argc, char **argv) {
   SongLengths lengths;
   if (!LoadSongLengths(options, lengths, error)) return Fail(error);
 
+  // From the first load on.
+  if (options.compatible) PlayerSetMachine(PlayerMachineCompatible);
   SignalsInstall();
   AlsaOutput output;
   if (!AlsaOpen(output, options.device, error)) return Fail(error);

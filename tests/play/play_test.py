@@ -41,6 +41,10 @@ import wine_harness  # noqa: E402  (its ALSA capture set-up serves native progra
 RATE = 44100
 FRAME = 4                   # bytes of a stereo 16-bit frame
 SEEK = 10 * RATE            # what , and . move, in frames
+# Bytes on their way from the player to a paced capture at any moment: the
+# pipe (64 KiB when the pacer could not make it smaller in time), the file
+# device's buffer and the pacer's read.
+IN_FLIGHT = 64 * 1024 + 2 * 1764 * FRAME + 4096
 WAIT = 30.0                 # for what must happen; only a hang reaches it
 POLL = 0.05
 SKIP = 77
@@ -324,6 +328,7 @@ class Pane:
     def __init__(self, args, work, name, options, capture, preload=None):
         if not shutil.which("tmux"):
             raise Skip("tmux is not installed")
+        self.capture = capture
         self.socket = os.path.join(work, "tmux-" + name)
         self.result = os.path.join(work, name + ".json")
         wrapper = [sys.executable, os.path.abspath(__file__), "wrap", "--result", self.result,
@@ -462,15 +467,20 @@ def group_keys(args, work):
 
 
 def step(pane, key, what, test):
-    """Sends key, waits for the display to show its effect, then for the
-    clock to move on in that state: a period of sound at least is then in
-    the capture (the display tells the frames rendered)."""
+    """Sends key and waits for the display to show its effect, then for the
+    capture to take in all that was on its way to it then and a period
+    more: a period of the new sound at least is then in the capture."""
     if key:
         pane.send(key)
     shown = pane.wait_screen(what, test)
-    pane.wait_screen(what + ", a little later",
-                     lambda s: (s.status, s.song, s.file) == (shown.status, shown.song, shown.file)
-                     and s.seconds > shown.seconds)
+    size = len(pane.capture.frames())
+    deadline = time.monotonic() + WAIT
+    while len(pane.capture.frames()) < size + IN_FLIGHT + 441 * FRAME:
+        check(time.monotonic() < deadline, what, "the capture stopped growing")
+        time.sleep(POLL)
+    now = Shown(pane.screen())
+    check((now.status, now.song, now.file) == (shown.status, shown.song, shown.file), what,
+          "the state changed by itself:\n" + now.text)
 
 
 def held_still(pane, capture, seconds):

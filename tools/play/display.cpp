@@ -1,8 +1,9 @@
+// The screen is plain text with two controls: home the cursor before it
+// and clear to the end of each line and of the screen after it, so that a
+// frame overwrites the last one in place without flicker. No colours: it
+// reads the same in every terminal and in a capture of one.
 #include "display.h"
 
-#include <cstdio>
-
-#include "player.h"
 #include "tune_time.h"
 
 namespace {

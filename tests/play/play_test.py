@@ -28,6 +28,7 @@ import shutil
 import signal
 import subprocess
 import sys
+import tempfile
 import time
 
 sys.dont_write_bytecode = True  # nothing lands in the source tree
@@ -329,7 +330,9 @@ class Pane:
         if not shutil.which("tmux"):
             raise Skip("tmux is not installed")
         self.capture = capture
-        self.socket = os.path.join(work, "tmux-" + name)
+        # A socket's path must stay short (108 bytes), wherever the build is.
+        self.folder = tempfile.mkdtemp(prefix="quavette-play-")
+        self.socket = os.path.join(self.folder, "tmux")
         self.result = os.path.join(work, name + ".json")
         wrapper = [sys.executable, os.path.abspath(__file__), "wrap", "--result", self.result,
                    "--home", capture.home] + (["--preload", preload] if preload else []) + [
@@ -384,6 +387,7 @@ class Pane:
 
     def close(self):
         subprocess.run(["tmux", "-S", self.socket, "kill-server"], capture_output=True, timeout=WAIT)
+        shutil.rmtree(self.folder, ignore_errors=True)
 
 
 class Shown:

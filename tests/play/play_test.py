@@ -93,6 +93,7 @@ def write_tunes(work):
     tunes = {
         "a": psid.sweep_tune(songs=3, name="Sweep A", author="Play Tests", released="2026 A"),
         "b": psid.sweep_tune(songs=2, start=2, name="Sweep B", author="Play Tests"),
+        "zero": psid.sweep_tune(songs=2, start=0, name="Sweep 0", author="Play Tests"),
         "undocumented": undocumented_tune(LAX_PLAY),
         "documented": undocumented_tune(LDA_TAX_PLAY),
         "bad": b"PSID\x00\x02\x00\x7c",
@@ -240,12 +241,15 @@ def check_file_device(args, work):
 
 # ---------------------------------------------------------------- no terminal
 
-def song_lengths_file(work, image_path, lengths):
-    with open(image_path, "rb") as f:
-        digest = hashlib.md5(f.read()).hexdigest()
+def song_lengths_file(work, entries):
+    """A database with a line per (tune file, its songs' lengths)."""
     path = os.path.join(work, "Songlengths.md5")
     with open(path, "w") as f:
-        f.write("[Database]\n; /Sweep/a.sid\n%s=%s\n" % (digest, " ".join(lengths)))
+        f.write("[Database]\n")
+        for image_path, lengths in entries:
+            with open(image_path, "rb") as tune:
+                digest = hashlib.md5(tune.read()).hexdigest()
+            f.write("; /%s\n%s=%s\n" % (os.path.basename(image_path), digest, " ".join(lengths)))
     return path
 
 
@@ -255,7 +259,9 @@ def group_capture(args, work):
     render = Renderer(args.render, work)
     a1, b2 = render.frames(tunes["a"], 3), render.frames(tunes["b"], 3)
     a2 = render.frames(tunes["a"], 3, song=2)
-    database = song_lengths_file(work, tunes["a"], ["0:01.250", "0:00.5", "0:02"])
+    database = song_lengths_file(work, [(tunes["a"], ["0:01.250", "0:00.5", "0:02"]),
+                                        (tunes["zero"], ["0:00.750", "0:02"])])
+    zero = render.frames(tunes["zero"], 1)
     undocumented = render.frames(tunes["undocumented"], 1)
     documented = render.frames(tunes["documented"], 1)
     check(undocumented != documented, "the opcode tunes", "sound alike on the simple machine")
@@ -275,6 +281,9 @@ def group_capture(args, work):
          a1[:55125 * FRAME] + b2[:44100 * FRAME],
          ["%s (1 of 2): song 1/3, 0:01: Sweep A - Play Tests" % tunes["a"],
           "%s (2 of 2): song 2/2, 0:01: Sweep B - Play Tests" % tunes["b"]], [], []),
+        ("a start song of 0 is shown and timed as song 1, played as loading starts it",
+         ["--songlengths", database, tunes["zero"]], zero[:33075 * FRAME],
+         ["%s (1 of 1): song 1/2, 0:00: Sweep 0 - Play Tests" % tunes["zero"]], [], []),
         ("undocumented opcodes on the simple machine: no-ops, and said so",
          ["-t", "1", tunes["undocumented"]], undocumented,
          ["%s (1 of 1): song 1/1, 0:01: Opcodes - Play Tests" % tunes["undocumented"]], [warned], []),

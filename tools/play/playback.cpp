@@ -68,11 +68,19 @@ void ReportSkipped(Playback &p, const std::string &why) {
   Tell(p, why + "; skipped");
 }
 
+// The song in play, 0-based, as shown and timed. A header's start song of
+// 0 (real files have it) starts the engine's song $FF on the simple
+// machine; like the renderer, the player shows and times it as song 1.
+unsigned SongInPlay(const Playback &p) {
+  const unsigned song = engine_state.song;
+  return song >= p.list.songs && (p.list.tune.header.start_song & 0xFF) == 0 ? 0 : song;
+}
+
 void PrintSongLine(const Playback &p) {
   const std::string length = p.length ? FormatTuneTime(p.length) : "no end";
   std::printf("%s (%zu of %zu): song %u/%u, %s: %s - %s\n",
               DisplayPrintable(p.list.files[p.list.current]).c_str(), p.list.current + 1,
-              p.list.files.size(), engine_state.song + 1u,
+              p.list.files.size(), SongInPlay(p) + 1,
               p.list.songs, length.c_str(), p.list.name.c_str(), p.list.author.c_str());
   std::fflush(stdout);
 }
@@ -97,7 +105,7 @@ void SongEnds(const Playback &p) {
 void SongBegins(Playback &p) {
   const Tune &tune = p.list.tune;
   const uint64_t known = p.setup.lengths->SongLength(tune.image.data(), tune.image.size(),
-                                                     engine_state.song);
+                                                     SongInPlay(p));
   p.length = known ? (known > UINT32_MAX ? UINT32_MAX : (uint32_t)known) : p.setup.options->length;
   p.status = Status::Playing;
   p.seeking = false;
@@ -161,7 +169,7 @@ void TogglePause(Playback &p) {
 }
 
 void ChangeSong(Playback &p, int direction) {
-  const unsigned songs = p.list.songs, song = engine_state.song;
+  const unsigned songs = p.list.songs, song = SongInPlay(p);
   // A default song beyond the count (the engine plays it) steps back to the last.
   const unsigned target = direction < 0 ? (song >= songs ? songs : song) - 1 : song + 1;
   if (target >= songs || target == song) return;
@@ -252,7 +260,7 @@ DisplayView View(const Playback &p) {
   v.name = p.list.name;
   v.author = p.list.author;
   v.released = p.list.released;
-  v.song = engine_state.song + 1u;
+  v.song = SongInPlay(p) + 1;
   v.songs = p.list.songs;
   v.elapsed_samples = PlayerPosition();
   v.length_samples = p.length;

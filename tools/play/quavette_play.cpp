@@ -18,16 +18,6 @@ int Fail(const std::string &message) {
   return 1;
 }
 
-// The database named by --songlengths must be there; the one $HVSC_BASE
-// points at is only used when it is.
-bool LoadSongLengths(const PlayOptions &options, SongLengths &lengths, std::string &error) {
-  const std::string path = SongLengthsPath(options.song_lengths);
-  if (path.empty() || lengths.Load(path, error)) return true;
-  if (!options.song_lengths.empty()) return false;
-  std::fprintf(stderr, "quavette-play: warning: %s\n", error.c_str());
-  return true;
-}
-
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -39,7 +29,9 @@ int main(int argc, char **argv) {
     case ParseResult::Play: break;
   }
   SongLengths lengths;
-  if (!LoadSongLengths(options, lengths, error)) return Fail(error);
+  std::string warning;
+  if (!LoadToolSongLengths(options.song_lengths, lengths, error, warning)) return Fail(error);
+  if (!warning.empty()) std::fprintf(stderr, "quavette-play: warning: %s\n", warning.c_str());
 
   // From the first load on.
   if (options.compatible) PlayerSetMachine(PlayerMachineCompatible);

@@ -10,7 +10,7 @@ struct PlayOptions {
   std::vector<std::string> files;
   std::string device = "default";
   unsigned song = 0;               // -s, 1-based; 0: each tune's default song
-  uint32_t length = 180 * 44100;   // -t in samples, for songs the database does not list; 0: no end
+  uint32_t length = 180 * 44100;   // -t in samples: how long a song the database does not list plays; 0: no end
   uint32_t start = 0;              // -b in samples: where each file's song starts
   std::string song_lengths;        // --songlengths
   bool compatible = false;

@@ -101,12 +101,16 @@ void SongEnds(const Playback &p) {
   }
 }
 
-// The engine has just started a song: take its length and say so.
-void SongBegins(Playback &p) {
+// The engine has just started a song, to be heard from start on: take
+// where it ends and say so. The database gives a song's end; -t is how
+// long it plays from where it is heard, as the renderer's -t counts from -b.
+void SongBegins(Playback &p, uint32_t start) {
   const Tune &tune = p.list.tune;
   const uint64_t known = p.setup.lengths->SongLength(tune.image.data(), tune.image.size(),
                                                      SongInPlay(p));
-  p.length = known ? (known > UINT32_MAX ? UINT32_MAX : (uint32_t)known) : p.setup.options->length;
+  const uint32_t played = p.setup.options->length;
+  const uint64_t end = known ? known : played ? (uint64_t)start + played : 0;
+  p.length = end > UINT32_MAX ? UINT32_MAX : (uint32_t)end;
   p.status = Status::Playing;
   p.seeking = false;
   if (!p.setup.display) PrintSongLine(p);
@@ -142,7 +146,7 @@ bool StartFile(Playback &p, size_t first, int direction) {
     Tell(p, p.list.files[p.list.current] + " has " + std::to_string(p.list.songs) +
                 " song(s): playing its default song");
   }
-  SongBegins(p);
+  SongBegins(p, o.start);
   if (o.start) SeekTo(p, o.start);
   return true;
 }
@@ -175,7 +179,7 @@ void ChangeSong(Playback &p, int direction) {
   if (target >= songs || target == song) return;
   Cut(p);
   SongEnds(p);
-  if (PlayerStartSong((uint8_t)target)) SongBegins(p);
+  if (PlayerStartSong((uint8_t)target)) SongBegins(p, 0);
 }
 
 void Seek(Playback &p, int direction) {

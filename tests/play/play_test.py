@@ -10,11 +10,13 @@ runs as fast as the player renders; with one (a tmux pane, driven by
 send-keys and read back by capture-pane) it is paced to real time.
 
 Groups:
-  capture   no terminal: a playlist with a bad file, -s, -b, song lengths
-  device    a device that does not exist
+  capture   no terminal: a playlist with a bad file, -s, -b, song lengths,
+            start song 0, --compatible and the warnings
+  device    a device that cannot be opened
   keys      seek, song change and pause, seen on the display and in the sound
   more_keys back, previous song, restart, stop, next and previous file
-  exits     the terminal as it was after q, Ctrl-C, SIGTERM and errors
+  exits     the terminal as it was after q, Ctrl-C, SIGTERM and errors; the
+            display's warnings
   underrun  a device that runs dry now and then
 
 Exit code 77 (skipped) where tmux or ALSA's file device is missing.

@@ -22,6 +22,9 @@ have python3 || need+=(python3)
 have 64tass || need+=(64tass)
 [ -d /usr/src/googletest ] || need+=(googletest)
 [ -f /usr/include/openssl/evp.h ] || need+=(libssl-dev)
+# quavette-play plays through ALSA; its tests drive it in a tmux pane.
+[ -f /usr/include/alsa/asoundlib.h ] || need+=(libasound2-dev)
+have tmux || need+=(tmux)
 
 if [ "$part" = all ]; then
   have clang++ || need+=(clang)

@@ -1,0 +1,350 @@
+// One thread does everything, in turns: run a seek on by a slice, or fill
+// the device's free periods; redraw when due; wait on the keys and the
+// device; act on the keys. A turn is short (a few periods of rendering or
+// one slice of a seek), so a key is acted on within milliseconds however
+// far a seek has to run.
+//
+// A key that changes what is heard throws the device's queue away first,
+// so its effect is heard at once; a song that ends by its length goes
+// straight into the next, with no gap and no frame lost.
+#include "playback.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+
+#include "display.h"
+#include "keys.h"
+#include "playlist.h"
+#include "signals.h"
+#include "terminal.h"
+#include "tune_time.h"
+#include "warning_lines.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const uint32_t kSeekStep = 10 * SampleRate;  // what , and . move
+// Run on between two looks at the keys: about 2 ms of work, so a long
+// seek (backwards, late in a long song) never holds up a key.
+const uint32_t kSeekSlice = SampleRate;
+const auto kDrawInterval = std::chrono::milliseconds(100);
+// Periods written in one turn before the keys are read again.
+const int kWritesPerTurn = 4;
+
+enum class Status { Playing, Paused, Stopped };
+
+struct Playback {
+  PlaybackSetup setup;
+  Playlist list;
+  KeyDecoder decoder;
+  Status status = Status::Playing;
+  uint32_t length = 0;           // of the song in play, in samples; 0: no end
+  bool seeking = false;          // running on towards seek_target
+  uint32_t seek_target = 0;
+  bool quit = false;             // a key ended the program
+  bool finished = false;         // the playlist has played to its end
+  bool failed = false;           // the device failed
+  std::string note;              // the latest thing to tell, on the display
+  std::vector<std::string> skipped;
+  std::vector<int16_t> block;
+  Clock::time_point next_draw;
+};
+
+// --- the song and the file in play
+
+void Tell(Playback &p, const std::string &text) {
+  if (p.setup.display) {
+    p.note = text;
+  } else {
+    std::fprintf(stderr, "quavette-play: %s\n", DisplayPrintable(text).c_str());
+  }
+}
+
+void ReportSkipped(Playback &p, const std::string &why) {
+  p.skipped.push_back(why);
+  Tell(p, why + "; skipped");
+}
+
+// The song in play, 0-based, as shown and timed. A header's start song of
+// 0 (real files have it) starts the engine's song $FF on the simple
+// machine; like the renderer, the player shows and times it as song 1.
+unsigned SongInPlay(const Playback &p) {
+  const unsigned song = engine_state.song;
+  return song >= p.list.songs && (p.list.tune.header.start_song & 0xFF) == 0 ? 0 : song;
+}
+
+void PrintSongLine(const Playback &p) {
+  const std::string length = p.length ? FormatTuneTime(p.length) : "no end";
+  std::printf("%s (%zu of %zu): song %u/%u, %s: %s - %s\n",
+              DisplayPrintable(p.list.files[p.list.current]).c_str(), p.list.current + 1,
+              p.list.files.size(), SongInPlay(p) + 1,
+              p.list.songs, length.c_str(), p.list.name.c_str(), p.list.author.c_str());
+  std::fflush(stdout);
+}
+
+std::vector<std::string> SongWarnings() {
+  EngineWarnings warnings;
+  EngineReadWarnings(&warnings);
+  return WarningLines(warnings);
+}
+
+// Without a display, what the song did that a listener should know is
+// told when it is left, as the renderer tells it after rendering.
+void SongEnds(const Playback &p) {
+  if (p.setup.display || !p.list.loaded) return;
+  for (const std::string &line : SongWarnings()) {
+    std::fprintf(stderr, "quavette-play: warning: %s: %s\n",
+                 DisplayPrintable(p.list.files[p.list.current]).c_str(), line.c_str());
+  }
+}
+
+// The engine has just started a song, to be heard from start on: take
+// where it ends and say so. The database gives a song's end; -t is how
+// long it plays from where it is heard, as the renderer's -t counts from -b.
+void SongBegins(Playback &p, uint32_t start) {
+  const Tune &tune = p.list.tune;
+  const uint64_t known = p.setup.lengths->SongLength(tune.image.data(), tune.image.size(),
+                                                     SongInPlay(p));
+  const uint32_t played = p.setup.options->length;
+  const uint64_t end = known ? known : played ? (uint64_t)start + played : 0;
+  p.length = end > UINT32_MAX ? UINT32_MAX : (uint32_t)end;
+  p.status = Status::Playing;
+  p.seeking = false;
+  if (!p.setup.display) PrintSongLine(p);
+}
+
+void SeekTo(Playback &p, uint32_t target) {
+  if (p.length && target > p.length) target = p.length;
+  // Backwards, the engine starts the song again and runs forwards: that
+  // is done here in slices, from the start it returns to at once.
+  if (target < PlayerPosition()) PlayerSeek(0);
+  p.seek_target = target;
+  p.seeking = PlayerPosition() < target;
+}
+
+void SeekSlice(Playback &p) {
+  const uint32_t position = PlayerPosition();
+  const uint32_t left = p.seek_target - position;
+  PlayerSeek(position + (left < kSeekSlice ? left : kSeekSlice));
+  p.seeking = PlayerPosition() < p.seek_target;
+}
+
+// Loads the first file from first on (in steps of direction) that plays,
+// and starts its song. false when none does.
+bool StartFile(Playback &p, size_t first, int direction) {
+  SongEnds(p);
+  if (!PlaylistLoadFrom(p.list, first, direction,
+                        [&](const std::string &why) { ReportSkipped(p, why); })) {
+    return false;
+  }
+  const PlayOptions &o = *p.setup.options;
+  // As the renderer does with -s: the song is started again after the load.
+  if (o.song && !PlayerStartSong((uint8_t)(o.song - 1))) {
+    Tell(p, p.list.files[p.list.current] + " has " + std::to_string(p.list.songs) +
+                " song(s): playing its default song");
+  }
+  SongBegins(p, o.start);
+  if (o.start) SeekTo(p, o.start);
+  return true;
+}
+
+// --- the keys
+
+void Cut(Playback &p) { AlsaDiscard(*p.setup.output); }
+
+void Restart(Playback &p, Status status) {
+  Cut(p);
+  PlayerSeek(0);
+  p.seeking = false;
+  p.status = status;
+}
+
+void TogglePause(Playback &p) {
+  if (p.status == Status::Stopped) {
+    Restart(p, Status::Playing);
+  } else {
+    const bool pause = p.status == Status::Playing;
+    AlsaPause(*p.setup.output, pause);
+    p.status = pause ? Status::Paused : Status::Playing;
+  }
+}
+
+void ChangeSong(Playback &p, int direction) {
+  const unsigned songs = p.list.songs, song = SongInPlay(p);
+  // A default song beyond the count (the engine plays it) steps back to the last.
+  const unsigned target = direction < 0 ? (song >= songs ? songs : song) - 1 : song + 1;
+  if (target >= songs || target == song) return;
+  Cut(p);
+  SongEnds(p);
+  if (PlayerStartSong((uint8_t)target)) SongBegins(p, 0);
+}
+
+void Seek(Playback &p, int direction) {
+  if (p.status == Status::Stopped) return;
+  const uint32_t from = p.seeking ? p.seek_target : PlayerPosition();
+  uint32_t target;
+  if (direction < 0) {
+    target = from > kSeekStep ? from - kSeekStep : 0;
+  } else {
+    target = from > UINT32_MAX - kSeekStep ? UINT32_MAX : from + kSeekStep;
+  }
+  Cut(p);
+  SeekTo(p, target);
+}
+
+void ChangeFile(Playback &p, int direction) {
+  Cut(p);
+  const size_t current = p.list.current;
+  if (direction > 0) {
+    if (!StartFile(p, current + 1, +1)) p.finished = true;
+  } else if (!StartFile(p, current > 0 ? current - 1 : 0, -1)) {
+    StartFile(p, current, +1);
+  }
+}
+
+void Apply(Playback &p, Command command) {
+  switch (command) {
+    case Command::PauseResume: TogglePause(p); break;
+    case Command::Stop: Restart(p, Status::Stopped); break;
+    case Command::Restart: Restart(p, Status::Playing); break;
+    case Command::PreviousSong: ChangeSong(p, -1); break;
+    case Command::NextSong: ChangeSong(p, +1); break;
+    case Command::SeekBack: Seek(p, -1); break;
+    case Command::SeekForward: Seek(p, +1); break;
+    case Command::PreviousFile: ChangeFile(p, -1); break;
+    case Command::NextFile: ChangeFile(p, +1); break;
+    case Command::Quit: p.quit = true; break;
+  }
+}
+
+// --- the device and the screen
+
+// Renders into the device's free periods, up to the song's end and on
+// into the next file's song.
+void Fill(Playback &p) {
+  AlsaOutput &out = *p.setup.output;
+  for (int i = 0; i < kWritesPerTurn; i++) {
+    if (p.status != Status::Playing || p.seeking || p.finished) return;
+    const uint32_t position = PlayerPosition();
+    if (p.length && position >= p.length) {
+      if (!StartFile(p, p.list.current + 1, +1)) p.finished = true;
+      continue;
+    }
+    uint32_t count = out.period_frames;
+    if (p.length && p.length - position < count) count = p.length - position;
+    if (AlsaWritable(out) < count) return;
+    PlayerRender(p.block.data(), count);
+    std::string error;
+    if (!AlsaWrite(out, p.block.data(), count, error)) {
+      Tell(p, error);
+      p.failed = true;
+      return;
+    }
+  }
+}
+
+const char *StatusText(const Playback &p) {
+  if (p.seeking) return "seeking";
+  switch (p.status) {
+    case Status::Playing: return "playing";
+    case Status::Paused: return "paused";
+    case Status::Stopped: return "stopped";
+  }
+  return "";
+}
+
+DisplayView View(const Playback &p) {
+  DisplayView v;
+  v.file = p.list.files[p.list.current];
+  v.file_number = p.list.current + 1;
+  v.file_count = p.list.files.size();
+  v.name = p.list.name;
+  v.author = p.list.author;
+  v.released = p.list.released;
+  v.song = SongInPlay(p) + 1;
+  v.songs = p.list.songs;
+  v.elapsed_samples = PlayerPosition();
+  v.length_samples = p.length;
+  v.status = StatusText(p);
+  for (int i = 0; i < 3 && p.status != Status::Stopped; i++) v.envelopes[i] = sid_state.voices[i].envelope;
+  v.underruns = p.setup.output->underruns;
+  v.warnings = SongWarnings();
+  v.message = p.note;
+  return v;
+}
+
+void Draw(Playback &p) {
+  const Clock::time_point now = Clock::now();
+  if (!p.setup.display || now < p.next_draw) return;
+  p.next_draw = now + kDrawInterval;
+  int columns, rows;
+  TerminalSize(columns, rows);
+  const std::string clear = SignalsTakeResize() ? "\033[2J" : "";
+  TerminalWrite(clear + DisplayFrame(View(p), columns, rows));
+}
+
+// Sleeps until a key, room in the device or the next redraw, whichever
+// comes first; not at all while a seek runs.
+void Wait(Playback &p) {
+  std::vector<pollfd> fds;
+  if (p.setup.keys) fds.push_back({STDIN_FILENO, POLLIN, 0});
+  if (p.status == Status::Playing && !p.seeking) {
+    const std::vector<pollfd> device = AlsaPollDescriptors(*p.setup.output);
+    fds.insert(fds.end(), device.begin(), device.end());
+  }
+  int timeout = 100;
+  if (p.seeking) {
+    timeout = 0;
+  } else if (p.setup.display) {
+    const auto until = std::chrono::duration_cast<std::chrono::milliseconds>(p.next_draw - Clock::now());
+    timeout = until.count() < 0 ? 0 : (int)until.count();
+  }
+  poll(fds.data(), (nfds_t)fds.size(), timeout);
+}
+
+int ExitCode(const Playback &p, bool started) {
+  if (SignalsQuitRequested()) return 128 + SignalsQuitRequested();
+  return started && !p.failed ? 0 : 1;
+}
+
+}  // namespace
+
+int PlaybackRun(const PlaybackSetup &setup) {
+  Playback p;
+  p.setup = setup;
+  p.list.files = setup.options->files;
+  p.block.resize(setup.output->period_frames);
+  const bool started = StartFile(p, 0, +1);
+  while (started && !p.quit && !p.finished && !p.failed && !SignalsQuitRequested()) {
+    if (p.seeking) {
+      SeekSlice(p);
+    } else {
+      Fill(p);
+    }
+    Draw(p);
+    Wait(p);
+    if (setup.keys) {
+      const std::vector<Command> commands = KeysDecode(p.decoder, TerminalReadKeys());
+      for (Command command : commands) Apply(p, command);
+      // What a key did shows at once, not at the next tick.
+      if (!commands.empty()) p.next_draw = Clock::time_point();
+    }
+  }
+  if (p.finished) {
+    AlsaFinish(*setup.output);
+  } else {
+    Cut(p);
+    SongEnds(p);
+  }
+  TerminalRestore();
+  // What the display showed for a moment, told again where it stays.
+  if (setup.display) {
+    for (const std::string &why : p.skipped) std::fprintf(stderr, "quavette-play: %s; skipped\n", why.c_str());
+    if (p.failed) std::fprintf(stderr, "quavette-play: %s\n", p.note.c_str());
+  }
+  if (!started) std::fprintf(stderr, "quavette-play: no file of the playlist could be played\n");
+  return ExitCode(p, started);
+}

@@ -1,0 +1,51 @@
+// quavette-play: plays PSID tunes in real time through ALSA, with keys and
+// a display on a terminal, or one line per song without one.
+#include <cstdio>
+#include <string>
+
+#include "alsa_output.h"
+#include "options.h"
+#include "player.h"
+#include "playback.h"
+#include "signals.h"
+#include "song_lengths.h"
+#include "terminal.h"
+
+namespace {
+
+int Fail(const std::string &message) {
+  std::fprintf(stderr, "quavette-play: %s\n", message.c_str());
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  PlayOptions options;
+  std::string error;
+  switch (ParseOptions(argc, argv, options, error)) {
+    case ParseResult::Exit: return 0;
+    case ParseResult::Fail: return Fail(error);
+    case ParseResult::Play: break;
+  }
+  SongLengths lengths;
+  std::string warning;
+  if (!LoadToolSongLengths(options.song_lengths, lengths, error, warning)) return Fail(error);
+  if (!warning.empty()) std::fprintf(stderr, "quavette-play: warning: %s\n", warning.c_str());
+
+  // From the first load on.
+  if (options.compatible) PlayerSetMachine(PlayerMachineCompatible);
+  SignalsInstall();
+  AlsaOutput output;
+  if (!AlsaOpen(output, options.device, error)) return Fail(error);
+
+  PlaybackSetup setup = {&options, &lengths, &output, false, false};
+  if (TerminalAvailable() && TerminalEnter(!options.quiet)) {
+    setup.keys = true;
+    setup.display = !options.quiet;
+  }
+  const int code = PlaybackRun(setup);
+  TerminalRestore();
+  AlsaClose(output);
+  return code;
+}

@@ -130,6 +130,30 @@ void BM_SidRenderReplayed(benchmark::State &state, const char *tune) {
 BENCHMARK_CAPTURE(BM_SidRenderReplayed, Laxity_Mission_X, "sidm2conv/Laxity__Mission_X.sid")
     ->Unit(benchmark::kMillisecond);
 
+// Three minutes of a real tune, rendered into a buffer (argument 0) or
+// skipped by a seek (1), which runs the song on without keeping it. Both
+// start from the song's load.
+void BM_ThreeMinutes(benchmark::State &state) {
+  static const std::vector<uint8_t> image =
+      replay::ReadFile(std::string(QUAVETTE_SHARED_DIR) + "/corpus/tunes/sidm2conv/Laxity__Mission_X.sid");
+  if (image.empty()) {
+    state.SkipWithError("the corpus tune is missing");
+    return;
+  }
+  const uint32_t samples = 3 * 60 * SampleRate;
+  static std::vector<int16_t> out(samples);
+  for (auto _ : state) {
+    PlayerLoad(image.data(), (uint32_t)image.size());
+    if (state.range(0)) {
+      PlayerSeek(samples);
+    } else {
+      PlayerRender(out.data(), samples);
+    }
+    benchmark::DoNotOptimize(PlayerPosition());
+  }
+}
+BENCHMARK(BM_ThreeMinutes)->ArgName("seek")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // The 6502: a loop of loads, stores, arithmetic and branches, stepped
 // directly so every instruction is counted. Argument 0 is the simple
 // machine's CpuStep, 1 the compatible machine's, which hands documented

@@ -7,13 +7,6 @@
 
 namespace {
 
-std::string SiblingFile(const char *name) {
-  char path[MAX_PATH];
-  const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
-  std::string folder(path, length);
-  return folder.substr(0, folder.find_last_of('\\') + 1) + name;
-}
-
 // The DLL's own player, apart from the one linked into this program.
 struct Dll {
   HMODULE module = LoadLibraryA(SiblingFile("quavette.dll").c_str());
@@ -75,20 +68,9 @@ TEST(Dll, TheEngineRendersThroughTheDllAsThroughTheLibrary) {
 }
 
 TEST_F(PlayerTest, AProgramThatKnowsOnlyTheDllPlaysATune) {
-  std::string command = "\"" + SiblingFile("quavette_dll_play.exe") + "\" \"" +
-                        TestDataPath("sweep-saw.sid") + "\" 3 3";
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process = {};
-  ASSERT_TRUE(CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                             &startup, &process))
-      << command;
-  const DWORD waited = WaitForSingleObject(process.hProcess, 120000);
-  DWORD exit_code = 1;
-  GetExitCodeProcess(process.hProcess, &exit_code);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  ASSERT_EQ(waited, WAIT_OBJECT_0);
+  DWORD exit_code;
+  ASSERT_TRUE(RunSiblingProgram("quavette_dll_play.exe",
+                                "\"" + TestDataPath("sweep-saw.sid") + "\" 3 3", &exit_code));
   ASSERT_EQ(exit_code, 0u);
   EXPECT_TRUE(CaptureHasSongFrom(0, ReadRender("sweep-saw-3.wav"), Seconds(2)));
 }

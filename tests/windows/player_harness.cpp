@@ -82,3 +82,29 @@ std::string DescribeDifference(const Frames &capture, size_t at, const Frames &r
   }
   return ::testing::AssertionSuccess();
 }
+
+std::string SiblingFile(const char *name) {
+  char path[MAX_PATH];
+  const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+  std::string folder(path, length);
+  return folder.substr(0, folder.find_last_of('\\') + 1) + name;
+}
+
+::testing::AssertionResult RunSiblingProgram(const char *name, const std::string &arguments,
+                                             DWORD *exit_code) {
+  std::string command = "\"" + SiblingFile(name) + "\" " + arguments;
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &process)) {
+    return ::testing::AssertionFailure() << "cannot start " << command;
+  }
+  const DWORD waited = WaitForSingleObject(process.hProcess, 120000);
+  *exit_code = 1;
+  GetExitCodeProcess(process.hProcess, exit_code);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  if (waited != WAIT_OBJECT_0) return ::testing::AssertionFailure() << command << " did not end";
+  return ::testing::AssertionSuccess();
+}

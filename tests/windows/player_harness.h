@@ -35,6 +35,13 @@ std::string DescribeDifference(const Frames &capture, size_t at, const Frames &r
 ::testing::AssertionResult CaptureHasSongFrom(size_t from, const Frames &render, size_t min_frames,
                                               size_t *end = nullptr);
 
+// A file beside the test program, and a program there run to its end with
+// the given arguments (quoted): its exit code, or failure when it could not
+// start or ran for two minutes.
+std::string SiblingFile(const char *name);
+::testing::AssertionResult RunSiblingProgram(const char *name, const std::string &arguments,
+                                             DWORD *exit_code);
+
 // Ends the player after each case, whatever the case left behind.
 class PlayerTest : public ::testing::Test {
  protected:

@@ -114,11 +114,12 @@ class Renderer:
     def __init__(self, tool, work):
         self.tool, self.work, self.cache = tool, work, {}
 
-    def frames(self, tune, seconds, song=None):
-        key = (tune, seconds, song)
+    def frames(self, tune, seconds, song=None, compatible=False):
+        key = (tune, seconds, song, compatible)
         if key not in self.cache:
             out = os.path.join(self.work, "render-%d.wav" % len(self.cache))
             args = [self.tool, "-t", str(seconds), "-o", out] + (["-s", str(song)] if song else [])
+            args += ["--compatible"] if compatible else []
             subprocess.run(args + [tune], check=True, capture_output=True, timeout=WAIT)
             with open(out, "rb") as f:
                 self.cache[key] = wav_frames(f.read())
@@ -267,6 +268,8 @@ def group_capture(args, work):
     undocumented = render.frames(tunes["undocumented"], 1)
     documented = render.frames(tunes["documented"], 1)
     check(undocumented != documented, "the opcode tunes", "sound alike on the simple machine")
+    compatible = render.frames(tunes["undocumented"], 1, compatible=True)
+    check(compatible == documented, "the renderer's --compatible", "LAX is not LDA and TAX there")
     warned = "warning: %s: undocumented 6502 opcodes ran as one-byte no-ops" % tunes["undocumented"]
     # (what, options, expected sound, lines printed, on stderr, not on stderr)
     cases = [
@@ -290,7 +293,7 @@ def group_capture(args, work):
          ["-t", "1", tunes["undocumented"]], undocumented,
          ["%s (1 of 1): song 1/1, 0:01: Opcodes - Play Tests" % tunes["undocumented"]], [warned], []),
         ("--compatible runs them as a C64 does", ["--compatible", "-t", "1", tunes["undocumented"]],
-         documented,
+         compatible,
          ["%s (1 of 1): song 1/1, 0:01: Opcodes - Play Tests" % tunes["undocumented"]], [], [warned]),
     ]
     for what, options, expected, lines, said, unsaid in cases:

@@ -1,6 +1,9 @@
 // Reading and checking tune files: what is taken for playing, for showing,
 // and the one-line refusal, naming the file, of everything else.
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include <cstdio>
 #include <cstring>
@@ -93,6 +96,17 @@ TEST(TuneFile, EverythingElseIsRefusedInOneLineNamingTheFile) {
   EXPECT_FALSE(ReadTuneFile(missing, TuneUse::Play, tune, error));
   EXPECT_NE(error.find(missing), std::string::npos) << error;
   EXPECT_FALSE(ReadTuneFile(::testing::TempDir(), TuneUse::Play, tune, error)) << "a folder";
+#ifndef _WIN32
+  // A pipe nobody writes to would block the read for ever; a device would
+  // not end.
+  const std::string fifo = ScratchPath("pipe.sid");
+  std::remove(fifo.c_str());
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_FALSE(ReadTuneFile(fifo, TuneUse::Play, tune, error));
+  EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+  std::remove(fifo.c_str());
+  EXPECT_FALSE(ReadTuneFile("/dev/zero", TuneUse::Play, tune, error));
+#endif
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -11,6 +12,14 @@ namespace {
 const size_t kMaxTuneBytes = 1024 * 1024;
 
 bool ReadBytes(const std::string &path, std::vector<uint8_t> &out, std::string &error) {
+  // A pipe or a device would block the open or the read for ever, or never
+  // end: a tune is a file on a disk.
+  std::error_code ignored;
+  const std::filesystem::file_status status = std::filesystem::status(path, ignored);
+  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+    error = "cannot read " + path + ": not a regular file";
+    return false;
+  }
   FILE *f = std::fopen(path.c_str(), "rb");
   if (!f) {
     error = "cannot open " + path + ": " + std::strerror(errno);

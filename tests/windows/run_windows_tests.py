@@ -75,6 +75,8 @@ def run_case(case, exe, prefix, data, work):
                        os.path.join(home, "log.txt"))
     if code == 0 and "[  SKIPPED ]" in output:
         return case, "skipped", output
+    if code != 0:
+        output += "\n[exit code %s]\n" % code
     return case, "passed" if code == 0 else "failed", output
 
 

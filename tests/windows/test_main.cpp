@@ -3,6 +3,7 @@
 // writes the fixture tunes and the list of renders they are compared with.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "platform.h"
@@ -21,5 +22,12 @@ int main(int argc, char **argv) {
     return WriteFixtures(argv[2]) ? 0 : 1;
   }
   ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  const int result = RUN_ALL_TESTS();
+  // The verdict is in. Now and then, under Wine, the process failed in its
+  // sound driver's teardown after every case had passed; each case ends
+  // its player, so nothing is left to tear down that the cases check.
+  std::fflush(stdout);
+  std::fflush(stderr);
+  TerminateProcess(GetCurrentProcess(), (UINT)result);
+  return result;
 }

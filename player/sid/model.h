@@ -32,6 +32,10 @@
 extern "C" {
 #endif
 
+#ifndef QUAVETTE_SID_MODEL_STEP_CYCLES
+#define QUAVETTE_SID_MODEL_STEP_CYCLES 4
+#endif
+
 enum {
   SidModel6581 = 0,
   SidModel8580 = 1
@@ -41,12 +45,13 @@ enum {
   SidModelPalClock = 985248,
   SidModelNtscClock = 1022727,
   SidModelSampleRate = 44100,
-  /* Cycles per step; chosen by measuring aliasing against stepping every
-     cycle (bench/sid_model_steps.cpp). */
-  SidModelStepCycles = 4,
-  /* FIR: phases per step and taps per phase (a power of two, for the ring). */
+  /* Cycles per step; chosen by measuring aliasing and time against
+     stepping every cycle (bench/sid_model_steps.py builds the others). */
+  SidModelStepCycles = QUAVETTE_SID_MODEL_STEP_CYCLES,
+  /* FIR: phases per step and taps per phase (a power of two, for the
+     ring), 1024 cycles long whatever the step. */
   SidModelFirPhases = 32,
-  SidModelFirTaps = 256,
+  SidModelFirTaps = 1024 / QUAVETTE_SID_MODEL_STEP_CYCLES,
   SidModelCombinedWaves = 4,  /* tri+saw, tri+pulse, saw+pulse, all three */
   SidModelWaveEntries = 4096
 };

@@ -7,9 +7,10 @@
 // (A. Lankila's analysis of sampled 6581 R4AR and 8580 R5 waveforms,
 // 2009): each output bit is high when a distance-weighted average of the
 // ANDed input bits around it reaches a threshold. The weights fall off as
-// coupling^distance. The 8580's lines barely couple (close to a plain
-// AND); the 6581's couple strongly, so most of its combined waveforms are
-// far quieter, and sawtooth with pulse is nearly silent. The coupling and
+// coupling^distance. The 8580's combined waveforms keep most of the
+// AND's level; the 6581's lines couple strongly, so most of its combined
+// waveforms are far quieter, and with sawtooth and pulse both in (measured about 50 dB
+// down) a threshold above 1 leaves nothing. The coupling and
 // threshold of each pair are our own fit to the levels of the two models'
 // combined waveforms (tests/sid_model/waveform_test.cpp checks them).
 #include "model_waveform.h"
@@ -23,7 +24,7 @@ struct CombinedParameters {
 
 // [model][table]: tri+saw, tri+pulse, saw+pulse, all three.
 const CombinedParameters kCombined[2][SidModelCombinedWaves] = {
-    {{36036, 50444}, {31122, 56339}, {52429, 65536}, {52429, 65536}},  // 6581
+    {{36036, 50444}, {31122, 56339}, {52429, 65537}, {52429, 65537}},  // 6581
     {{21294, 44549}, {16380, 55029}, {1638, 64199}, {37674, 32104}},   // 8580
 };
 

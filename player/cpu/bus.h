@@ -14,12 +14,13 @@ static inline uint8_t BusReadByte(MachineState &m, uint16_t address, uint8_t adv
 }
 
 // The sound chip's page takes every store and keeps none in memory: its
-// 32 register numbers repeat across $D400-$D7FF. The store goes through
+// 32 register numbers repeat across $D400-$D7FF (unless a second or third
+// chip answers part of it). The store goes through
 // CpuWriteSid (machine_state.cpp), out of line: it is rare, and each
 // instruction that stores stays small.
 static inline void BusWriteByte(MachineState &m, uint16_t address, uint8_t value) {
   if ((address & 0xFC00) == 0xD400) {
-    CpuWriteSid(&m, (uint8_t)(address & 0x1F), value);
+    CpuWriteSid(&m, address, value);
   } else {
     m.memory[address] = value;
   }

@@ -26,8 +26,9 @@ extern "C" {
 
 typedef struct MachineState MachineState;
 typedef void (*CpuStepFunction)(MachineState *m);
-/* A store into the chip's page: register_number is the address AND $1F. */
-typedef void (*CpuChipWrite)(void *chip, uint8_t register_number, uint8_t value);
+/* A store into the chip's page: the address, $D400-$D7FF (the register
+   is the address AND $1F; a second or third chip sits at $D420 or above). */
+typedef void (*CpuChipWrite)(void *chip, uint16_t address, uint8_t value);
 
 struct MachineState {
   uint8_t operand;          /* operand byte of the instruction in progress */
@@ -73,7 +74,7 @@ void CpuWriteByte(MachineState *m, uint16_t address, uint8_t value);
 void CpuSetFlag(MachineState *m, uint8_t mask, uint32_t condition);
 void CpuPush(MachineState *m, uint8_t value);
 /* A store into the chip's page, handed to chip_write. */
-void CpuWriteSid(MachineState *m, uint8_t register_number, uint8_t value);
+void CpuWriteSid(MachineState *m, uint16_t address, uint8_t value);
 uint8_t CpuPull(MachineState *m);
 
 void CpuStep(MachineState *m);

@@ -25,8 +25,8 @@ void CpuSetFlag(MachineState *m, uint8_t mask, uint32_t condition) { BusSetFlag(
 void CpuPush(MachineState *m, uint8_t value) { BusPush(*m, value); }
 uint8_t CpuPull(MachineState *m) { return BusPull(*m); }
 
-void CpuWriteSid(MachineState *m, uint8_t register_number, uint8_t value) {
-  if (m->chip_write) m->chip_write(m->chip, register_number, value);
+void CpuWriteSid(MachineState *m, uint16_t address, uint8_t value) {
+  if (m->chip_write) m->chip_write(m->chip, address, value);
 }
 
 }  // extern "C"

@@ -45,5 +45,6 @@ void PlayerRender(int16_t *samples, uint32_t count) { QuavetteEngineRender(Defau
 uint32_t PlayerPosition(void) { return QuavetteEnginePosition(DefaultEngine()); }
 void PlayerSeek(uint32_t sample) { QuavetteEngineSeek(DefaultEngine(), sample); }
 void PlayerSetMachine(uint8_t machine) { QuavetteEngineSetMachine(DefaultEngine(), machine); }
+void PlayerSetChip(uint8_t chip) { QuavetteEngineSetChip(DefaultEngine(), chip); }
 
 }  // extern "C"

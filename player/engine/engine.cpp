@@ -27,9 +27,23 @@ void RestartTimeline(QuavetteEngine &e) {
   e.call = -1;
 }
 
-// Every store into the chip's page: the program's hook sees it first.
-void ChipWrite(void *chip, uint8_t register_number, uint8_t value) {
+// Every store into the chip's page: the program's hook sees it first. The
+// plain chip's register file takes it in any case (what
+// QuavetteEngineRegisters shows); an accurate chip routes it by address.
+void ChipWrite(void *chip, uint16_t address, uint8_t value) {
   QuavetteEngine &e = *(QuavetteEngine *)chip;
+  const uint8_t register_number = (uint8_t)(address & 0x1F);
+  if (e.chip_kind) {
+    if (e.write_hook) {
+      uint8_t index = 0;
+      for (uint8_t k = 1; k < e.sound.count; k++) {
+        if ((address & 0xFFE0) == e.sound.address[k]) index = k;
+      }
+      e.write_hook(e.write_user, e.call, e.call < 0 ? 0 : e.position, index, register_number, value);
+    }
+    e.chip_kind->write(&e, address, value);
+    return;
+  }
   if (e.write_hook) {
     e.write_hook(e.write_user, e.call, e.call < 0 ? 0 : e.position, 0, register_number, value);
   }
@@ -42,6 +56,9 @@ void SelectMachine(QuavetteEngine &e) {
   e.kind = e.next_kind;
   e.machine.step = e.kind ? e.kind->step : 0;
   e.call = -1;
+  e.chip_kind = e.next_chip_kind;
+  e.clock_hz = PalClock;  // the accurate chip's start may take the header's
+  e.frame_cycles = 0;
 }
 
 // Init, then everything the song's start leaves, so that seeking backwards
@@ -49,12 +66,17 @@ void SelectMachine(QuavetteEngine &e) {
 // memory that play-address discovery and the previous tune left, which a
 // reset alone would not give back.
 void StartInit(QuavetteEngine &e, uint8_t song) {
+  if (e.chip_kind) {
+    e.chip_kind->start(&e);
+    e.chip_kind->before_call(&e);
+  }
   if (e.kind) song = e.kind->start(&e, song);
   CpuCallRoutine(&e.machine, e.info.init_address, song);
   e.song = song;
   RestartTimeline(e);
   CopyBytes(&e.machine, &e.start_machine, sizeof e.machine);
   CopyBytes(&e.sid, &e.start_sid, sizeof e.sid);
+  if (e.chip_kind) CopyBytes(&e.sound, &e.start_sound, sizeof e.sound);
 }
 
 }  // namespace
@@ -110,15 +132,17 @@ void QuavetteEngineRender(QuavetteEngine *engine, int16_t *samples, uint32_t cou
   while (count) {
     if (e.samples_to_call == 0) {
       e.call++;
+      if (e.chip_kind) e.chip_kind->before_call(&e);
       if (e.kind) {
         e.samples_to_call = e.kind->play(&e);
       } else {
         CpuCallRoutine(&e.machine, e.info.play_address, 0);
-        e.samples_to_call = FrameSamples;
+        e.samples_to_call = e.frame_cycles ? EngineCallSamples(&e, e.frame_cycles) : (uint32_t)FrameSamples;
       }
     }
     const uint32_t n = count < e.samples_to_call ? count : e.samples_to_call;
-    SidRender(&e.sid, samples, n);
+    if (e.chip_kind) e.chip_kind->render(&e, samples, n);
+    else SidRender(&e.sid, samples, n);
     samples += n;
     count -= n;
     e.samples_to_call -= n;
@@ -133,6 +157,7 @@ void QuavetteEngineSeek(QuavetteEngine *engine, uint32_t sample) {
   if (sample < e.position) {
     CopyBytes(&e.start_machine, &e.machine, sizeof e.machine);
     CopyBytes(&e.start_sid, &e.sid, sizeof e.sid);
+    if (e.chip_kind) CopyBytes(&e.start_sound, &e.sound, sizeof e.sound);
     RestartTimeline(e);
   }
   // The skipped samples are rendered and dropped: the chip's state after

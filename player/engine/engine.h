@@ -15,6 +15,7 @@
 
 #include "cpu/cpu.h"
 #include "quavette.h"
+#include "sid/model.h"
 #include "sid/sid.h"
 
 #ifdef __cplusplus
@@ -23,6 +24,10 @@ extern "C" {
 
 enum {
   SampleRate = QuavetteSampleRate,
+  PalClock = 985248,                       /* processor cycles per second, PAL */
+  NtscClock = 1022727,
+  PalFrameCycles = 19656,                  /* 312 lines of 63 cycles */
+  NtscFrameCycles = 17095,                 /* 263 lines of 65 cycles */
   FrameSamples = QuavetteFrameSamples,     /* one 1/50 s frame at 44100 Hz */
   PsidHeaderSize = 0x76,                   /* every field the loader reads lies below */
   PsidHeaderKept = 0x7C,                   /* the version 2-4 fields end here */
@@ -54,6 +59,34 @@ typedef struct EngineMachine {
   uint32_t (*play)(QuavetteEngine *engine);               /* one play call; returns the samples until the next, at least 1 */
 } EngineMachine;
 
+/* A chip other than the plain one (chip_accurate.cpp defines the one
+   there is); QuavetteEngineSetChip installs it. */
+typedef struct EngineChip {
+  void (*start)(QuavetteEngine *engine);  /* after the reset, before init: the chips the header asks for */
+  void (*write)(QuavetteEngine *engine, uint16_t address, uint8_t value);
+  void (*before_call)(QuavetteEngine *engine);  /* OSC3 and ENV3 into the chips' pages */
+  void (*render)(QuavetteEngine *engine, int16_t *samples, uint32_t count);
+} EngineChip;
+
+enum {
+  EngineMaxChips = 3,
+  EngineMixSamples = 512   /* the accurate chips' mix buffer, samples */
+};
+
+/* The accurate chips of a song and their shared output stage. */
+typedef struct AccurateSound {
+  SidModel chips[EngineMaxChips];
+  SidModelOutput output;
+  uint16_t address[EngineMaxChips];  /* each chip's page: $D400 for the first */
+  uint8_t count;
+  uint8_t refused;                   /* the header's chips at addresses outside $D420-$DFE0 */
+} AccurateSound;
+
+/* samples = cycles x 44100 / clock with the remainder carried, so the n-th
+   call comes at floor(cycles so far x 44100 / clock); cycles at most
+   65,537: 65537 x 44100 + clock < 2^32. */
+static inline uint32_t EngineCallSamples(QuavetteEngine *engine, uint32_t cycles);
+
 struct QuavetteEngine {
   MachineState machine;     /* first: the instruction loop's record */
   SidState sid;
@@ -65,6 +98,11 @@ struct QuavetteEngine {
   uint8_t song;             /* 0-based, the init routine's A */
   const EngineMachine *kind;       /* the song's machine; null: the simple machine */
   const EngineMachine *next_kind;  /* QuavetteEngineSetMachine's choice, from the next load or song start */
+  const EngineChip *chip_kind;     /* the song's chip; null: the plain chip */
+  const EngineChip *next_chip_kind;
+  uint8_t next_chip;               /* QuavetteEngineSetChip's choice: PlayerChip6581, ... */
+  uint32_t clock_hz;               /* the song's clock: PAL, or the header's with an accurate chip */
+  uint32_t frame_cycles;           /* cycles between VBI calls with an accurate chip; 0: FrameSamples */
   QuavetteWriteHook write_hook;    /* sees every store to the chip's page; null: none */
   void *write_user;
   TuneInfo info;
@@ -72,7 +110,17 @@ struct QuavetteEngine {
   int16_t scratch[FrameSamples];  /* where a seek drops what it skips */
   MachineState start_machine;     /* the machine as the song's start left it */
   SidState start_sid;
+  /* The accurate chips, used only when chip_kind is set. */
+  AccurateSound sound;
+  AccurateSound start_sound;
+  int32_t mix[EngineMixSamples];
 };
+
+static inline uint32_t EngineCallSamples(QuavetteEngine *engine, uint32_t cycles) {
+  const uint32_t scaled = cycles * SampleRate + engine->cycle_remainder;
+  engine->cycle_remainder = scaled % engine->clock_hz;
+  return scaled / engine->clock_hz;
+}
 
 /* The open sequence, once: check, reset, load, then init with the default
    song when bit 0 of use_default_song is set, else with song. 0 when the

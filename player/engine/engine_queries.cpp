@@ -11,6 +11,10 @@ uint8_t QuavetteEngineSong(const QuavetteEngine *engine) { return engine->song; 
 
 // Envelope levels are 24 bits; a meter wants the top 8.
 uint32_t QuavetteEngineLevels(const QuavetteEngine *engine) {
+  if (engine->chip_kind) {
+    const SidModelVoice *m = engine->sound.chips[0].voices;
+    return (uint32_t)m[0].level | (uint32_t)m[1].level << 8 | (uint32_t)m[2].level << 16;
+  }
   const SidVoice *v = engine->sid.voices;
   return (uint32_t)(v[0].envelope >> 16) | (uint32_t)(v[1].envelope >> 16) << 8 |
          (uint32_t)(v[2].envelope >> 16) << 16;

@@ -11,4 +11,11 @@ extern "C" void QuavetteEngineWarnings(const QuavetteEngine *engine, QuavetteWar
   w->calls_cut_off = e.machine.calls_cut_off;
   w->start_song_zero = simple && e.info.default_song == 0 && e.song == 0xFF;
   w->cia_timing_at_50hz = simple && SongUsesCiaTimer(e.image.speed, e.song);
+  if (e.chip_kind) {
+    w->chips_not_played = e.sound.refused;
+  } else {
+    QuavetteHeader h;
+    QuavetteEngineHeader(&e, &h);
+    w->chips_not_played = (uint8_t)((h.second_sid != 0) + (h.third_sid != 0));
+  }
 }

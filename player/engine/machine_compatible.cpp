@@ -5,7 +5,8 @@
 // - Every routine runs on CpuStepCompatible: undocumented opcodes and
 //   decimal mode.
 // - A song whose header speed bit asks for the CIA timer is called every
-//   latch + 1 cycles of CIA 1 timer A at the PAL clock. The latch is what
+//   latch + 1 cycles of CIA 1 timer A at the PAL clock (with an accurate
+//   chip, the header's clock). The latch is what
 //   the tune stored at $DC04 (low) / $DC05 (high), which stay ordinary
 //   memory; before init they hold the KERNAL's latch $4025, 60 Hz, for a
 //   tune that programs none. The timer takes a new latch when it fires, so
@@ -21,8 +22,6 @@
 namespace {
 
 enum {
-  PalClock = 985248,          // processor cycles per second
-  PalFrameCycles = 19656,     // cycles between two vertical blanks
   KernalTimerLatch = 0x4025,  // 985248 / 16422 = 60.0 Hz
   TimerLatchLow = 0xDC04,
   TimerLatchHigh = 0xDC05,
@@ -51,7 +50,7 @@ uint32_t PlayCall(QuavetteEngine *engine) {
   QuavetteEngine &e = *engine;
   if (!SongUsesCiaTimer(e.image.speed, e.song)) {
     CpuCallRoutine(&e.machine, e.info.play_address, 0);
-    return FrameSamples;
+    return e.frame_cycles ? EngineCallSamples(&e, e.frame_cycles) : (uint32_t)FrameSamples;
   }
   // The interval that starts with this call: the latch as the call begins.
   const uint8_t *memory = e.machine.memory;
@@ -60,10 +59,8 @@ uint32_t PlayCall(QuavetteEngine *engine) {
   const uint32_t limit = cycles < PalFrameCycles ? cycles * InstructionsPerCycle
                                                  : (uint32_t)CpuCallInstructionLimit;
   CpuCallRoutineBounded(&e.machine, e.info.play_address, 0, limit);
-  // samples = cycles x 44100 / 985248; at most 65536 x 44100 + 985247 < 2^32.
-  const uint32_t scaled = cycles * SampleRate + e.cycle_remainder;
-  e.cycle_remainder = scaled % PalClock;
-  return scaled / PalClock;
+  // At the PAL clock, or the header's with an accurate chip.
+  return EngineCallSamples(&e, cycles);
 }
 
 const EngineMachine compatible_machine = {CpuStepCompatible, StartSong, PlayCall};

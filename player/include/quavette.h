@@ -155,6 +155,21 @@ uint8_t PlayerLoad(const void *image, uint32_t size);
  */
 enum { PlayerMachineSimple = 0, PlayerMachineCompatible = 1 };
 void PlayerSetMachine(uint8_t machine);
+/*
+ * The sound chip, from the next load or song start, like the machine.
+ * Plain (the default): the library's own chip, exactly as it always
+ * sounded, at the PAL rate and 50 Hz whatever the header says. The
+ * others are a C64's chip as measured ones sound (exponential envelopes,
+ * combined waveforms, the model's filter, the board's low-pass and AC
+ * coupling) at the header's clock, PAL or NTSC, which also sets the VBI
+ * songs' rate (one call per video frame) and the CIA timer's; a PSID v3
+ * or v4 header's second and third chips play at their addresses. 6581 and
+ * 8580 choose the first chip's model; Auto takes the header's (unknown or
+ * both: 6581). Other values are ignored. Costs several times the plain
+ * chip's render time.
+ */
+enum { PlayerChipPlain = 0, PlayerChip6581 = 1, PlayerChip8580 = 2, PlayerChipAuto = 3 };
+void PlayerSetChip(uint8_t chip);
 uint8_t PlayerStartSong(uint8_t song);
 void PlayerRender(int16_t *samples, uint32_t count);
 uint32_t PlayerPosition(void);
@@ -175,8 +190,9 @@ enum {
 
 typedef struct QuavetteEngine QuavetteEngine;
 
-/* The bytes an engine needs (about 200 KiB: the machine's memory, the
-   tune's data and the song's start, 64 KiB each). */
+/* The bytes an engine needs (about 500 KiB: the machine's memory, the
+   tune's data and the song's start, 64 KiB each, and the accurate chips
+   with their start, about 50 KiB each). */
 uint32_t QuavetteEngineSize(void);
 /*
  * Makes a fresh engine in memory of QuavetteEngineSize() bytes aligned to
@@ -188,14 +204,15 @@ uint32_t QuavetteEngineSize(void);
  */
 QuavetteEngine *QuavetteEngineInit(void *memory);
 
-/* As PlayerLoad, PlayerStartSong, PlayerRender, PlayerPosition, PlayerSeek
-   and PlayerSetMachine, on this engine. */
+/* As PlayerLoad, PlayerStartSong, PlayerRender, PlayerPosition, PlayerSeek,
+   PlayerSetMachine and PlayerSetChip, on this engine. */
 uint8_t QuavetteEngineLoad(QuavetteEngine *engine, const void *image, uint32_t size);
 uint8_t QuavetteEngineStartSong(QuavetteEngine *engine, uint8_t song);
 void QuavetteEngineRender(QuavetteEngine *engine, int16_t *samples, uint32_t count);
 uint32_t QuavetteEnginePosition(const QuavetteEngine *engine);
 void QuavetteEngineSeek(QuavetteEngine *engine, uint32_t sample);
 void QuavetteEngineSetMachine(QuavetteEngine *engine, uint8_t machine);
+void QuavetteEngineSetChip(QuavetteEngine *engine, uint8_t chip);
 
 /* The TuneInfo of the engine's tune (all zero before the first load). */
 const TuneInfo *QuavetteEngineTuneInfo(const QuavetteEngine *engine);
@@ -243,6 +260,9 @@ typedef struct QuavetteWarnings {
   uint32_t calls_cut_off;     /* init or play calls stopped by the instruction bound */
   uint8_t start_song_zero;    /* the header's start song is 0 and it was started (simple machine) */
   uint8_t cia_timing_at_50hz; /* the song asks for the CIA timer and plays at 50 Hz (simple machine) */
+  uint8_t chips_not_played;   /* the header's second and third chips that play nowhere: all of
+                                 them on the plain chip, else those at addresses outside
+                                 $D420-$D7E0 and $DE00-$DFE0 */
 } QuavetteWarnings;
 void QuavetteEngineWarnings(const QuavetteEngine *engine, QuavetteWarnings *warnings);
 

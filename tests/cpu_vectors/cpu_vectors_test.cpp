@@ -27,8 +27,8 @@ std::vector<SidWrite> sid_writes;
 
 }  // namespace
 
-void RecordWrite(void *, uint8_t register_number, uint8_t value) {
-  sid_writes.push_back({register_number, value});
+void RecordWrite(void *, uint16_t address, uint8_t value) {
+  sid_writes.push_back({(uint8_t)(address & 0x1F), value});
 }
 
 MachineState machine_state;

@@ -1,0 +1,132 @@
+// The accurate sound chips in the engine (sid/model.h): a 6581 or 8580 at
+// the header's clock, and the header's second and third chips.
+// QuavetteEngineSetChip is the one way in, so a program that never calls
+// it carries none of this.
+//
+// From the next load or song start:
+// - the header's clock (flags bits 2-3: NTSC when they say NTSC alone,
+//   else PAL) sets the chips' clock and the VBI songs' call rate, one call
+//   per frame of 312 x 63 (PAL) or 263 x 65 (NTSC) cycles, and the CIA
+//   timer's clock on the compatible machine;
+// - the first chip's model is the setting's, or for PlayerChipAuto the
+//   header's (bits 4-5: 8580 when they say 8580 alone, else 6581); a
+//   second and third chip (PSID v3 and v4: $Dxx0 at 0x7A and 0x7B, models
+//   in bits 6-7 and 8-9, 0 for the first chip's) play at their addresses
+//   when those lie in $D420-$D7E0 or $DE00-$DFE0 on a 32-byte boundary and
+//   differ from the others; any other address plays nowhere and counts in
+//   the warnings.
+// - Before each call OSC3 and ENV3 ($D41B/$D41C, in every mirror of the
+//   first chip's page, and at each other chip's own address) hold the
+//   third voice's waveform and envelope as the chip has them at that
+//   sample, so a tune reads them as from the chip.
+// Stores to $D400-$D7FF reach the chips as they happen; stores to a chip
+// at $DE00-$DFE0 (ordinary memory to the processor) reach it when the
+// samples after the call are rendered, the last byte of each register.
+#include "engine.h"
+
+namespace {
+
+uint8_t HeaderModel(uint32_t bits, uint8_t otherwise) {
+  if (bits == 2) return SidModel8580;
+  if (bits == 1 || bits == 3) return SidModel6581;
+  return otherwise;
+}
+
+uint8_t Playable(uint16_t address) {
+  if (address & 0x1F) return 0;
+  return (address >= 0xD420 && address <= 0xD7E0) || (address >= 0xDE00 && address <= 0xDFE0);
+}
+
+void Start(QuavetteEngine *engine) {
+  QuavetteEngine &e = *engine;
+  QuavetteHeader h;
+  QuavetteEngineHeader(&e, &h);
+  const uint8_t ntsc = ((h.flags >> 2) & 3) == 2;
+  e.clock_hz = ntsc ? (uint32_t)NtscClock : (uint32_t)PalClock;
+  e.frame_cycles = ntsc ? (uint32_t)NtscFrameCycles : (uint32_t)PalFrameCycles;
+  uint8_t first = HeaderModel((h.flags >> 4) & 3, SidModel6581);
+  if (e.next_chip == PlayerChip6581) first = SidModel6581;
+  if (e.next_chip == PlayerChip8580) first = SidModel8580;
+  AccurateSound &s = e.sound;
+  s.count = 1;
+  s.refused = 0;
+  s.address[0] = 0xD400;
+  SidModelReset(&s.chips[0], first, e.clock_hz);
+  SidModelOutputReset(&s.output);
+  const uint8_t pages[2] = {h.second_sid, h.third_sid};
+  for (uint32_t k = 0; k < 2; k++) {
+    if (!pages[k]) continue;
+    const uint16_t address = (uint16_t)(0xD000 | pages[k] << 4);
+    uint8_t taken = 0;
+    for (uint32_t j = 0; j < s.count; j++) taken |= s.address[j] == address;
+    if (!Playable(address) || taken) {
+      s.refused++;
+      continue;
+    }
+    const uint8_t model = e.next_chip == PlayerChipAuto ? HeaderModel((h.flags >> (6 + 2 * k)) & 3, first) : first;
+    s.address[s.count] = address;
+    SidModelReset(&s.chips[s.count], model, e.clock_hz);
+    s.count++;
+  }
+}
+
+void Write(QuavetteEngine *engine, uint16_t address, uint8_t value) {
+  QuavetteEngine &e = *engine;
+  AccurateSound &s = e.sound;
+  const uint8_t reg = (uint8_t)(address & 0x1F);
+  for (uint32_t k = 1; k < s.count; k++) {
+    if ((address & 0xFFE0) == s.address[k]) {
+      SidModelWrite(&s.chips[k], reg, value);
+      return;
+    }
+  }
+  SidWriteRegister(&e.sid, reg, value);  // the register file QuavetteEngineRegisters shows
+  SidModelWrite(&s.chips[0], reg, value);
+}
+
+void BeforeCall(QuavetteEngine *engine) {
+  QuavetteEngine &e = *engine;
+  AccurateSound &s = e.sound;
+  uint8_t *memory = e.machine.memory;
+  const uint8_t osc3 = SidModelRead(&s.chips[0], 0x1B), env3 = SidModelRead(&s.chips[0], 0x1C);
+  for (uint32_t at = 0xD400; at < 0xD800; at += 0x20) {
+    memory[at + 0x1B] = osc3;
+    memory[at + 0x1C] = env3;
+  }
+  for (uint32_t k = 1; k < s.count; k++) {
+    memory[s.address[k] + 0x1B] = SidModelRead(&s.chips[k], 0x1B);
+    memory[s.address[k] + 0x1C] = SidModelRead(&s.chips[k], 0x1C);
+  }
+}
+
+void Render(QuavetteEngine *engine, int16_t *samples, uint32_t count) {
+  QuavetteEngine &e = *engine;
+  AccurateSound &s = e.sound;
+  for (uint32_t k = 1; k < s.count; k++) {
+    if (s.address[k] < 0xDE00) continue;
+    const uint8_t *page = e.machine.memory + s.address[k];
+    for (uint8_t r = 0; r <= 0x18; r++) {
+      if (page[r] != s.chips[k].registers[r]) SidModelWrite(&s.chips[k], r, page[r]);
+    }
+  }
+  while (count) {
+    const uint32_t n = count < (uint32_t)EngineMixSamples ? count : (uint32_t)EngineMixSamples;
+    ClearBytes(e.mix, n * sizeof e.mix[0]);
+    for (uint32_t k = 0; k < s.count; k++) SidModelRender(&s.chips[k], e.mix, n);
+    SidModelOutputRun(&s.output, e.mix, samples, n);
+    samples += n;
+    count -= n;
+  }
+}
+
+const EngineChip accurate_chip = {Start, Write, BeforeCall, Render};
+
+}  // namespace
+
+extern "C" void QuavetteEngineSetChip(QuavetteEngine *engine, uint8_t chip) {
+  if (chip == PlayerChipPlain) engine->next_chip_kind = 0;
+  if (chip == PlayerChip6581 || chip == PlayerChip8580 || chip == PlayerChipAuto) {
+    engine->next_chip_kind = &accurate_chip;
+    engine->next_chip = chip;
+  }
+}

@@ -37,12 +37,13 @@ int PrintInfo(const RenderOptions &options, const SongLengths &db) {
       continue;
     }
     if (paths.size() > 1) std::printf("%s%s:\n", i ? "\n" : "", tune.name.c_str());
-    const uint8_t machine = options.compatible ? PlayerMachineCompatible : PlayerMachineSimple;
-    std::fputs(TuneInfoText(tune, db, machine).c_str(), stdout);
+    const uint8_t machine = options.machine;
+    std::fputs(TuneInfoText(tune, db, machine, options.chip).c_str(), stdout);
     // What init alone shows: the start song, the timing, init's own opcodes and bound.
     if (IsRsid(tune.header)) continue;
     Engine engine;
     QuavetteEngineSetMachine(engine.get(), machine);
+    QuavetteEngineSetChip(engine.get(), options.chip);
     QuavetteEngineLoad(engine.get(), tune.image.data(), (uint32_t)tune.image.size());
     for (const std::string &line : SongWarnings(engine.get(), tune.name)) std::fprintf(stderr, "%s\n", line.c_str());
   }

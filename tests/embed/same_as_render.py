@@ -17,7 +17,9 @@ def main():
         raw = subprocess.run([example, tune, str(song), str(seconds)],
                              check=True, stdout=subprocess.PIPE).stdout
         wav_path = os.path.join(scratch, "song%d.wav" % song)
-        subprocess.run([renderer, "-s", str(song), "-t", str(seconds), "-o", wav_path, tune],
+        # The example plays on the library's defaults: the simple machine, the plain chip.
+        subprocess.run([renderer, "--machine", "simple", "--chip", "plain", "-s", str(song), "-t", str(seconds),
+                        "-o", wav_path, tune],
                        check=True, stderr=subprocess.DEVNULL)
         with open(wav_path, "rb") as f:
             frames = f.read()[44:]

@@ -468,9 +468,11 @@ std::string Scratch(const std::string &name) {
   return (fs::path(QUAVETTE_HOSTILE_SCRATCH) / name).string();
 }
 
+// On the library's defaults (the simple machine, the plain chip), which the
+// cases compare the renders with.
 RenderRun RunRenderer(const std::string &arguments, const std::string &stem) {
   const std::string err = Scratch(stem + ".err");
-  const std::string command = std::string("\"") + QUAVETTE_RENDER_TOOL + "\" " + arguments +
+  const std::string command = std::string("\"") + QUAVETTE_RENDER_TOOL + "\" --machine simple --chip plain " + arguments +
                               " 2>\"" + err + "\"";
   const int status = std::system(command.c_str());
   RenderRun run;

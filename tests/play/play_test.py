@@ -119,7 +119,7 @@ class Renderer:
         if key not in self.cache:
             out = os.path.join(self.work, "render-%d.wav" % len(self.cache))
             args = [self.tool, "-t", str(seconds), "-o", out] + (["-s", str(song)] if song else [])
-            args += ["--compatible"] if compatible else []
+            args += ["--chip", "plain", "--machine", "compatible" if compatible else "simple"]
             subprocess.run(args + [tune], check=True, capture_output=True, timeout=WAIT)
             with open(out, "rb") as f:
                 self.cache[key] = wav_frames(f.read())
@@ -228,8 +228,16 @@ class Capture:
             return b""
 
 
+def library_defaults(options):
+    """The cases hold the player to the library's own machine and chip
+    (the renderer's references are made so), unless they choose one."""
+    chosen = set(options)
+    return (([] if chosen & {"--machine", "--compatible", "-c"} else ["--machine", "simple"]) +
+            ([] if "--chip" in chosen else ["--chip", "plain"]) + options)
+
+
 def play(args, capture, options, timeout=WAIT):
-    return subprocess.run([args.play] + options, stdin=subprocess.DEVNULL, capture_output=True,
+    return subprocess.run([args.play] + library_defaults(options), stdin=subprocess.DEVNULL, capture_output=True,
                           text=True, env=capture.env(), timeout=timeout)
 
 
@@ -324,7 +332,7 @@ def group_device(args, work):
                                              wine_harness.NO_DEVICE_RC)
     for what, options, home in [("-D nonexistent", ["-D", "nonexistent"], capture.home),
                                 ("a default device that is not there", [], no_default)]:
-        result = subprocess.run([args.play] + options + [tunes["a"]], stdin=subprocess.DEVNULL,
+        result = subprocess.run([args.play] + library_defaults(options + [tunes["a"]]), stdin=subprocess.DEVNULL,
                                 capture_output=True, text=True, timeout=WAIT,
                                 env=dict(capture.env(), HOME=home))
         device = options[1] if options else "default"
@@ -350,7 +358,7 @@ class Pane:
         self.result = os.path.join(work, name + ".json")
         wrapper = [sys.executable, os.path.abspath(__file__), "wrap", "--result", self.result,
                    "--home", capture.home] + (["--preload", preload] if preload else []) + [
-                   "--", args.play] + options
+                   "--", args.play] + library_defaults(options)
         # A command given as several arguments runs without a shell.
         self.tmux("new-session", "-d", "-s", "play", "-x", "100", "-y", "30", *wrapper)
         self.tmux("set-option", "-t", "play", "remain-on-exit", "on")

@@ -105,8 +105,22 @@ class RenderToolTest : public ::testing::Test {
     return Write(name, std::vector<uint8_t>(text.begin(), text.end()));
   }
 
-  // Starts the tool in the test's folder, stdout and stderr to files.
-  pid_t Start(const Args &args, const std::map<std::string, std::string> &env = {}) const {
+  // Starts the tool in the test's folder, stdout and stderr to files. The
+  // cases hold the tool to the library's own defaults, the simple machine
+  // and the plain chip, unless they choose a machine or chip themselves
+  // (ToolDefaultsAreTheCompatibleMachineAndTheHeadersChip checks the tool's).
+  pid_t Start(Args args, const std::map<std::string, std::string> &env = {}) const {
+    auto has = [&](std::initializer_list<const char *> names) {
+      for (const std::string &a : args) {
+        for (const char *n : names) {
+          if (a == n) return true;
+        }
+      }
+      return false;
+    };
+    if (!has({"--machine", "-c", "--compatible", "--defaults"})) args.insert(args.begin(), {"--machine", "simple"});
+    if (!has({"--chip", "--defaults"})) args.insert(args.begin(), {"--chip", "plain"});
+    args.erase(std::remove(args.begin(), args.end(), std::string("--defaults")), args.end());
     const std::string out = Path(".stdout"), err = Path(".stderr");
     const pid_t pid = fork();
     if (pid == 0) {
@@ -565,13 +579,15 @@ TEST_F(RenderToolTest, InfoPrintsThePanelThenFormatSpeedsFlagsAndDataRange) {
     std::vector<uint8_t> image = fixture::Build(p);
     image[0x77] = 0x2 << 2 | 0x1 << 4;  // flags: NTSC, 6581
     const std::string sid = Write("info.sid", image);
-    const ToolRun run = Tool({"--info", sid});
+    const ToolRun run = Tool({"--info", "--defaults", sid});
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string expected = std::string(" Load addr :\t$1000\n Init addr :\t$1000\n Play addr :\t") +
                                  c.play_text + "\n Data size:\t" + c.size_line +
                                  "\n Num songs :\t3\n Default song :\t2\n Name :\t\tTest Tune\n"
                                  " Author :\tJ\xc3\xb6rg with 32 letters, all of it\n Copyright :\t2026 Quavette\n"
-                                 "\n Format :\tPSID version 2\n Clock :\tNTSC\n Chip :\t\t6581\n Data range :\t" +
+                                 "\n Format :\tPSID version 2\n Clock :\tNTSC\n Chip :\t\t6581\n"
+                                 " Clock played :\tNTSC, 1,022,727 Hz, a VBI call every 263 x 65 cycles\n"
+                                 " Chip 1 :\t6581 at $D400\n Data range :\t" +
                                  c.range + "\n MD5 :\t\t" + Md5Of(image) +
                                  "\n Song 1 :\tVBI, length not known\n Song 2 :\tCIA, length not known\n"
                                  " Song 3 :\tVBI, length not known\n";
@@ -888,3 +904,27 @@ TEST_F(RenderToolTest, WritesTracesOneOutputNeverTheWavFileOrTheTune) {
 }
 
 }  // namespace
+
+TEST_F(RenderToolTest, ToolDefaultsAreTheCompatibleMachineAndTheHeadersChip) {
+  // Without --machine and --chip the tool plays what a C64 plays: an
+  // engine on the compatible machine with the header's chip, sample for
+  // sample, stereo channels alike; --machine simple --chip plain is the
+  // library's default, a different sound.
+  const std::vector<uint8_t> image = SweepTune();
+  const std::string sid = Write("tune.sid", image);
+  const std::vector<int16_t> tool = Render({"--defaults", "-m", "-t", "0.5"}, sid);
+  std::vector<uint8_t> memory(QuavetteEngineSize() + QuavetteEngineAlignment);
+  void *aligned = memory.data() + (QuavetteEngineAlignment - (uintptr_t)memory.data() % QuavetteEngineAlignment);
+  QuavetteEngine *engine = QuavetteEngineInit(aligned);
+  QuavetteEngineSetMachine(engine, PlayerMachineCompatible);
+  QuavetteEngineSetChip(engine, PlayerChipAuto);
+  ASSERT_TRUE(QuavetteEngineLoad(engine, image.data(), (uint32_t)image.size()));
+  std::vector<int16_t> expected(22050);
+  QuavetteEngineRender(engine, expected.data(), (uint32_t)expected.size());
+  EXPECT_TRUE(tool == expected);
+  EXPECT_FALSE(tool == Render({"-m", "-t", "0.5"}, sid));
+  EXPECT_TRUE(Render({"--chip", "auto", "--machine", "compatible", "-m", "-t", "0.5"}, sid) == tool);
+  const ToolRun bad = Tool({"--chip", "6582", sid});
+  EXPECT_NE(bad.status, 0);
+  EXPECT_NE(bad.err.find("--chip needs plain, 6581, 8580 or auto"), std::string::npos) << bad.err;
+}

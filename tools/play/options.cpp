@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "sound_setting.h"
 #include "tune_time.h"
 
 namespace {
@@ -16,7 +17,12 @@ const char kUsage[] =
     "                     (default 3:00; 0: no end)\n"
     "  -b TIME            start each file's song TIME into it\n"
     "  --songlengths FILE song-length database (default: $HVSC_BASE/DOCUMENTS/Songlengths.md5)\n"
-    "  --compatible       play as a C64 does where tunes rely on it\n"
+    "  --machine simple|compatible  compatible (the default) plays as a C64 does where\n"
+    "                     tunes rely on it; simple is the library's own default\n"
+    "  -c, --compatible   --machine compatible\n"
+    "  --chip plain|6581|8580|auto  the sound chip: auto (the default) the header's\n"
+    "                     model at its clock, with its second and third chips; plain\n"
+    "                     the library's own chip\n"
     "  -q                 no display: one line per song started\n"
     "  -h, --help         show this help\n"
     "  --version          show the version\n"
@@ -82,8 +88,14 @@ ParseResult ParseOptions(int argc, char **argv, PlayOptions &options, std::strin
       const char *v = value();
       if (!v || !*v) return Fail(message, "--songlengths needs a file name");
       options.song_lengths = v;
-    } else if (arg == "--compatible") {
-      options.compatible = true;
+    } else if (arg == "--compatible" || arg == "-c") {
+      options.machine = PlayerMachineCompatible;
+    } else if (arg == "--machine") {
+      const char *v = value();
+      if (!v || !ParseMachineName(v, options.machine)) return Fail(message, "--machine needs simple or compatible");
+    } else if (arg == "--chip") {
+      const char *v = value();
+      if (!v || !ParseChipName(v, options.chip)) return Fail(message, "--chip needs plain, 6581, 8580 or auto");
     } else if (arg == "-q") {
       options.quiet = true;
     } else {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "quavette.h"
+
 struct PlayOptions {
   std::vector<std::string> files;
   std::string device = "default";
@@ -13,7 +15,8 @@ struct PlayOptions {
   uint32_t length = 180 * 44100;   // -t in samples: how long a song the database does not list plays; 0: no end
   uint32_t start = 0;              // -b in samples: where each file's song starts
   std::string song_lengths;        // --songlengths
-  bool compatible = false;
+  uint8_t machine = PlayerMachineCompatible;  // --machine, -c; as the renderer
+  uint8_t chip = PlayerChipAuto;              // --chip
   bool quiet = false;              // -q: no display
 };
 

@@ -319,7 +319,8 @@ int PlaybackRun(const PlaybackSetup &setup) {
   p.setup = setup;
   p.list.files = setup.options->files;
   // From the first load on.
-  if (setup.options->compatible) QuavetteEngineSetMachine(p.list.engine.get(), PlayerMachineCompatible);
+  QuavetteEngineSetMachine(p.list.engine.get(), setup.options->machine);
+  QuavetteEngineSetChip(p.list.engine.get(), setup.options->chip);
   p.block.resize(setup.output->period_frames);
   const bool started = StartFile(p, 0, +1);
   while (started && !p.quit && !p.finished && !p.failed && !SignalsQuitRequested()) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "sound_setting.h"
 #include "tune_time.h"
 
 namespace {
@@ -26,8 +27,13 @@ const char kUsage[] =
     "  -j N              outputs rendered at once (default: one per core)\n"
     "  -m                mono (default stereo, both channels alike)\n"
     "  --force           replace read-only output files\n"
-    "  -c, --compatible  play as a C64 does: undocumented opcodes, decimal mode, the CIA\n"
-    "                    timer's rate, start song 0 as song 1 (default: the simple machine)\n"
+    "  --machine simple|compatible  compatible (the default) plays as a C64 does:\n"
+    "                    undocumented opcodes, decimal mode, the CIA timer's rate, start\n"
+    "                    song 0 as song 1; simple is the library's own default\n"
+    "  -c, --compatible  --machine compatible\n"
+    "  --chip plain|6581|8580|auto  the sound chip: auto (the default) the header's model\n"
+    "                    (unknown: 6581) at the header's clock, with its second and third\n"
+    "                    chips; 6581 or 8580 that model; plain the library's own chip\n"
     "  --writes FILE     write every sound-chip register write of the one output to FILE,\n"
     "                    a line each: CALL SAMPLE REG VALUE (CALL -1 is init)\n"
     "  --info            print each tune's header and song lengths, and exit\n"
@@ -104,7 +110,22 @@ const std::vector<Option> &Options() {
       {"--force", nullptr, false, [](RenderOptions &o, const std::string &, std::string &) { return o.force = true; }},
       {"--info", nullptr, false, [](RenderOptions &o, const std::string &, std::string &) { return o.info = true; }},
       {"--compatible", "-c", false,
-       [](RenderOptions &o, const std::string &, std::string &) { return o.compatible = true; }},
+       [](RenderOptions &o, const std::string &, std::string &) {
+         o.machine = PlayerMachineCompatible;
+         return true;
+       }},
+      {"--machine", nullptr, true,
+       [](RenderOptions &o, const std::string &v, std::string &e) {
+         if (ParseMachineName(v, o.machine)) return true;
+         e = "--machine needs simple or compatible, not \"" + v + "\"";
+         return false;
+       }},
+      {"--chip", nullptr, true,
+       [](RenderOptions &o, const std::string &v, std::string &e) {
+         if (ParseChipName(v, o.chip)) return true;
+         e = "--chip needs plain, 6581, 8580 or auto, not \"" + v + "\"";
+         return false;
+       }},
       {"--writes", nullptr, true,
        [](RenderOptions &o, const std::string &v, std::string &) {
          o.writes = v;

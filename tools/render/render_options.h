@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "quavette.h"
+
 struct RenderOptions {
   std::vector<std::string> inputs;  // empty: the built-in tune
   std::string output;               // -o: one output's file, "-" for standard output
@@ -21,7 +23,10 @@ struct RenderOptions {
   bool mono = false;                // -m
   bool force = false;               // --force: replace read-only targets
   bool info = false;                // --info
-  bool compatible = false;          // -c: the compatible machine
+  // What a user hears by default is what a C64 plays; the library's own
+  // defaults (simple, plain) stay for programs that embed it.
+  uint8_t machine = PlayerMachineCompatible;  // --machine, -c
+  uint8_t chip = PlayerChipAuto;              // --chip
   std::string writes;               // --writes FILE: the output's sound-chip writes
 };
 

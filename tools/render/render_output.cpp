@@ -110,7 +110,8 @@ bool RenderOutput(const OutputJob &job, const RenderOptions &options, size_t ind
     return false;
   }
   Engine engine;
-  QuavetteEngineSetMachine(engine.get(), options.compatible ? PlayerMachineCompatible : PlayerMachineSimple);
+  QuavetteEngineSetMachine(engine.get(), options.machine);
+  QuavetteEngineSetChip(engine.get(), options.chip);
   WriteTrace trace;
   if (!trace.Open(options.writes, error)) {
     Refuse(report, error);

@@ -7,6 +7,7 @@
 #include "md5_digest.h"
 #include "engine.h"
 #include "quavette.h"
+#include "sound_setting.h"
 #include "tune_time.h"
 
 namespace {
@@ -56,9 +57,10 @@ std::string SongLines(const Tune &tune, const SongLengths &db) {
 
 }  // namespace
 
-std::string TuneInfoText(const Tune &tune, const SongLengths &db, uint8_t machine) {
+std::string TuneInfoText(const Tune &tune, const SongLengths &db, uint8_t machine, uint8_t chip) {
   Engine engine;
   QuavetteEngineSetMachine(engine.get(), machine);
+  QuavetteEngineSetChip(engine.get(), chip);
   QuavetteEngineLoad(engine.get(), tune.image.data(), (uint32_t)tune.image.size());
   const TuneInfo &tune_info = *QuavetteEngineTuneInfo(engine.get());
   const QuavetteHeader &h = tune.header;
@@ -71,6 +73,7 @@ std::string TuneInfoText(const Tune &tune, const SongLengths &db, uint8_t machin
     info += std::string(" Clock :\t") + FlagPair(h.flags >> 2, "PAL", "NTSC", "PAL and NTSC") + "\n";
     info += std::string(" Chip :\t\t") + FlagPair(h.flags >> 4, "6581", "8580", "6581 and 8580") + "\n";
   }
+  info += SoundLines(h, chip);
   // What the loader places: the bytes after the load address, cut at $FFFF
   // (data_size alone is modulo 64 KiB).
   const uint32_t data_start = (h.data_offset & 0xFF) + 2;

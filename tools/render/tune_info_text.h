@@ -12,6 +12,6 @@
 
 // Loads the tune into an engine on the machine (PlayerMachineSimple or
 // PlayerMachineCompatible) to find its play address.
-std::string TuneInfoText(const Tune &tune, const SongLengths &db, uint8_t machine);
+std::string TuneInfoText(const Tune &tune, const SongLengths &db, uint8_t machine, uint8_t chip);
 
 #endif

@@ -33,6 +33,9 @@ if [ "$part" = all ]; then
   pkg_installed libclang-rt-14-dev || need+=(libclang-rt-14-dev)
   [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
   have valgrind || need+=(valgrind)  # bench/callgrind_per_sample.sh
+  # bench/peer_comparison.py: the peer player and the measures' arithmetic.
+  have sidplayfp || need+=(sidplayfp)
+  [ -f /usr/lib/python3/dist-packages/numpy/__init__.py ] || need+=(python3-numpy)
   have i686-w64-mingw32-g++-posix || need+=(g++-mingw-w64-i686 mingw-w64-tools)
   have nasm || need+=(nasm)
   have Xvfb || need+=(xvfb)

@@ -261,8 +261,9 @@ typedef struct QuavetteWarnings {
   uint8_t start_song_zero;    /* the header's start song is 0 and it was started (simple machine) */
   uint8_t cia_timing_at_50hz; /* the song asks for the CIA timer and plays at 50 Hz (simple machine) */
   uint8_t chips_not_played;   /* the header's second and third chips that play nowhere: all of
-                                 them on the plain chip, else those at addresses outside
-                                 $D420-$D7E0 and $DE00-$DFE0 */
+                                 them on the plain chip (one chip, which every store in
+                                 $D400-$D7FF reaches, as it always has), else those at
+                                 addresses outside $D420-$D7E0 and $DE00-$DFE0 */
 } QuavetteWarnings;
 void QuavetteEngineWarnings(const QuavetteEngine *engine, QuavetteWarnings *warnings);
 

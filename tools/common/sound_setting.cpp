@@ -33,7 +33,7 @@ std::string SoundLines(const QuavetteHeader &h, uint8_t chip) {
   if (chip == PlayerChipPlain) {
     std::string lines = " Sound :\tthe plain chip at the PAL rate, every VBI song at 50 Hz\n";
     const unsigned extra = (h.second_sid != 0) + (h.third_sid != 0);
-    if (extra) lines += " Chips :\tthe first alone (the plain chip plays one)\n";
+    if (extra) lines += " Chips :\tone: the header's others are not played (--chip auto plays them)\n";
     return lines;
   }
   const bool ntsc = (h.flags >> 2 & 3) == 2;

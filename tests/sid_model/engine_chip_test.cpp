@@ -1,0 +1,277 @@
+// The accurate chip in the engine: the header's clock for the VBI rate,
+// exact over hours; OSC3 read by a tune; second and third chips at their
+// addresses with tones of their own; the header's model for Auto.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "engine/engine.h"
+#include "psid_image.h"
+
+namespace {
+
+// A caller-owned engine in aligned memory.
+struct OwnEngine {
+  std::vector<uint8_t> memory = std::vector<uint8_t>(QuavetteEngineSize() + QuavetteEngineAlignment);
+  QuavetteEngine *e = QuavetteEngineInit(
+      memory.data() + (QuavetteEngineAlignment - (uintptr_t)memory.data() % QuavetteEngineAlignment));
+};
+
+// A few 6502 instructions, enough for the tunes here.
+struct Code {
+  std::vector<uint8_t> bytes;
+  Code &Lda(uint8_t v) { return Put({0xA9, v}); }
+  Code &Sta(uint16_t a) { return Put({0x8D, (uint8_t)a, (uint8_t)(a >> 8)}); }
+  Code &LdaAbs(uint16_t a) { return Put({0xAD, (uint8_t)a, (uint8_t)(a >> 8)}); }
+  Code &Rts() { return Put({0x60}); }
+  Code &Put(std::initializer_list<uint8_t> b) {
+    bytes.insert(bytes.end(), b);
+    return *this;
+  }
+};
+
+// init at $1000, play at $1003 (a JMP to the play code after init's).
+std::vector<uint8_t> Tune(const Code &init, const Code &play, uint16_t flags = 0, uint8_t version = 2,
+                          uint8_t second = 0, uint8_t third = 0) {
+  fixture::Psid p;
+  p.version = version;
+  const uint16_t play_at = (uint16_t)(0x1006 + init.bytes.size());
+  p.data = {0x4C, 0x06, 0x10, 0x4C, (uint8_t)play_at, (uint8_t)(play_at >> 8)};
+  p.data.insert(p.data.end(), init.bytes.begin(), init.bytes.end());
+  p.data.insert(p.data.end(), play.bytes.begin(), play.bytes.end());
+  std::vector<uint8_t> image = fixture::Build(p);
+  image[0x76] = (uint8_t)(flags >> 8);
+  image[0x77] = (uint8_t)flags;
+  image[0x7A] = second;
+  image[0x7B] = third;
+  return image;
+}
+
+struct Write {
+  int32_t call;
+  uint32_t sample;
+  uint8_t chip, reg, value;
+};
+
+void Record(void *user, int32_t call, uint32_t sample, uint8_t chip, uint8_t reg, uint8_t value) {
+  ((std::vector<Write> *)user)->push_back({call, sample, chip, reg, value});
+}
+
+TEST(AccurateEngine, VbiCallsComeEveryFrameOfTheHeadersClockExactlyForHours) {
+  // The n-th call's first sample is floor(n x frame cycles x 44100 / clock):
+  // three hours of calls through the engine's own arithmetic.
+  for (auto clock : {std::make_pair(985248u, 19656u), std::make_pair(1022727u, 17095u)}) {
+    OwnEngine own;
+    own.e->clock_hz = clock.first;
+    own.e->cycle_remainder = 0;
+    uint64_t sample = 0;
+    const uint64_t calls = 3ull * 3600 * clock.first / clock.second;
+    for (uint64_t n = 1; n <= calls; n++) {
+      sample += EngineCallSamples(own.e, clock.second);
+      ASSERT_EQ(sample, n * clock.second * 44100 / clock.first) << "call " << n;
+    }
+  }
+  // And through the render, on both machines, PAL and NTSC headers.
+  const Code play = Code().Lda(1).Sta(0xD400).Rts();
+  for (uint8_t machine : {PlayerMachineSimple, PlayerMachineCompatible}) {
+    for (auto header : {std::make_pair(0x04, 19656u), std::make_pair(0x08, 17095u)}) {
+      SCOPED_TRACE(testing::Message() << "machine " << (int)machine << " flags " << header.first);
+      const uint32_t clock = header.first == 0x08 ? 1022727u : 985248u;
+      const std::vector<uint8_t> image = Tune(Code().Rts(), play, (uint16_t)header.first);
+      OwnEngine own;
+      std::vector<Write> writes;
+      QuavetteEngineSetWriteHook(own.e, Record, &writes);
+      QuavetteEngineSetMachine(own.e, machine);
+      QuavetteEngineSetChip(own.e, PlayerChip6581);
+      ASSERT_TRUE(QuavetteEngineLoad(own.e, image.data(), (uint32_t)image.size()));
+      std::vector<int16_t> out(2 * 44100);
+      QuavetteEngineRender(own.e, out.data(), (uint32_t)out.size());
+      ASSERT_GT(writes.size(), 80u);
+      for (const Write &w : writes) {
+        ASSERT_EQ(w.sample, (uint64_t)w.call * header.second * 44100 / clock) << "call " << w.call;
+      }
+      // With the plain chip the same tune is called every 882 samples.
+      OwnEngine plain;
+      writes.clear();
+      QuavetteEngineSetWriteHook(plain.e, Record, &writes);
+      QuavetteEngineSetMachine(plain.e, machine);
+      QuavetteEngineLoad(plain.e, image.data(), (uint32_t)image.size());
+      QuavetteEngineRender(plain.e, out.data(), 44100);
+      for (const Write &w : writes) ASSERT_EQ(w.sample, (uint32_t)w.call * 882);
+    }
+  }
+}
+
+TEST(AccurateEngine, TunesReadOsc3AndEnv3FromTheThirdVoice) {
+  // Init starts voice 3 (sawtooth, FREQ $1234, attack 0); play copies
+  // OSC3 and ENV3 into voice 1's frequency, where the hook sees them.
+  const Code init = Code().Lda(0x34).Sta(0xD40E).Lda(0x12).Sta(0xD40F).Lda(0xF0).Sta(0xD414).Lda(0x21).Sta(0xD412).Rts();
+  const Code play = Code().LdaAbs(0xD41B).Sta(0xD400).LdaAbs(0xD41C).Sta(0xD401).Rts();
+  const std::vector<uint8_t> image = Tune(init, play);
+  for (uint8_t chip : {PlayerChipPlain, PlayerChip8580}) {
+    SCOPED_TRACE((int)chip);
+    OwnEngine own;
+    std::vector<Write> writes;
+    QuavetteEngineSetWriteHook(own.e, Record, &writes);
+    QuavetteEngineSetChip(own.e, chip);
+    QuavetteEngineLoad(own.e, image.data(), (uint32_t)image.size());
+    std::vector<int16_t> out(44100);
+    QuavetteEngineRender(own.e, out.data(), (uint32_t)out.size());
+    uint32_t calls = 0;
+    for (const Write &w : writes) {
+      if (w.call < 1 || w.reg > 1) continue;
+      if (chip == PlayerChipPlain) {
+        EXPECT_EQ(w.value, 0) << "the plain chip cannot be read: memory, 0";
+        continue;
+      }
+      // The sawtooth's top byte at the call's cycle: FREQ x cycles / 2^16,
+      // within the step; ENV3 at the top after the 2 ms attack.
+      const uint64_t cycles = (uint64_t)w.sample * 985248 / 44100;
+      if (w.reg == 0) {
+        const int expected = (int)((0x1234 * cycles >> 16) & 0xFF);
+        const int diff = (w.value - expected + 256) % 256;
+        EXPECT_TRUE(diff <= 2 || diff >= 254) << "call " << w.call << ": " << (int)w.value << " vs " << expected;
+        calls++;
+      } else {
+        EXPECT_GE(w.value, 0xF0) << "call " << w.call;
+      }
+    }
+    if (chip != PlayerChipPlain) EXPECT_GT(calls, 40u);
+  }
+}
+
+// The energy of `hz` in the samples (a Goertzel filter), relative to the whole without DC.
+double ToneShare(const std::vector<int16_t> &x, double hz) {
+  const double w = 2 * M_PI * hz / 44100, c = 2 * std::cos(w);
+  double mean = 0;
+  for (int16_t v : x) mean += v;
+  mean /= (double)x.size();
+  double s1 = 0, s2 = 0, total = 0;
+  for (int16_t sample : x) {
+    const double v = sample - mean;
+    const double s = v + c * s1 - s2;
+    s2 = s1;
+    s1 = s;
+    total += v * v;
+  }
+  const double power = s1 * s1 + s2 * s2 - c * s1 * s2;
+  return total > 0 ? 2 * power / (x.size() * total) : 0;
+}
+
+TEST(AccurateEngine, SecondAndThirdChipsPlayAtTheHeadersAddresses) {
+  // Each chip's voice 1 plays a triangle of its own pitch.
+  struct Chip {
+    uint16_t base, freq;
+  };
+  auto init_for = [](std::initializer_list<Chip> chips) {
+    Code c;
+    for (const Chip &k : chips) {
+      c.Lda(0x0F).Sta(k.base + 0x18).Lda((uint8_t)k.freq).Sta(k.base).Lda((uint8_t)(k.freq >> 8)).Sta(k.base + 1);
+      c.Lda(0xF0).Sta(k.base + 6).Lda(0x11).Sta(k.base + 4);
+    }
+    return c.Rts();
+  };
+  const uint16_t freqs[3] = {0x1000, 0x1700, 0x2300};
+  struct Case {
+    const char *what;
+    uint8_t version, second, third;
+    uint16_t second_base, third_base;
+    uint8_t chip;
+    bool tones[3];
+    uint8_t not_played;
+  };
+  const Case cases[] = {
+      {"two chips", 3, 0x42, 0, 0xD420, 0, PlayerChipAuto, {true, true, false}, 0},
+      {"three chips, one at $DE00", 4, 0x50, 0xE0, 0xD500, 0xDE00, PlayerChipAuto, {true, true, true}, 0},
+      // The plain chip stays as it always was: one chip, which every store
+      // in $D400-$D7FF reaches, the third chip's pitch written last.
+      {"the plain chip: one chip", 4, 0x42, 0x44, 0xD420, 0xD440, PlayerChipPlain, {false, false, true}, 2},
+      {"a second chip at $D800 is refused", 3, 0x80, 0, 0xD800, 0, PlayerChip8580, {true, false, false}, 1},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.what);
+    std::vector<Chip> chips = {{0xD400, 0x1000}, {k.second_base, 0x1700}};
+    if (k.third_base) chips.push_back({k.third_base, 0x2300});
+    Code init;
+    if (chips.size() == 2) init = init_for({chips[0], chips[1]});
+    else init = init_for({chips[0], chips[1], chips[2]});
+    const std::vector<uint8_t> image = Tune(init, Code().Rts(), 0, k.version, k.second, k.third);
+    OwnEngine own;
+    std::vector<Write> writes;
+    QuavetteEngineSetWriteHook(own.e, Record, &writes);
+    QuavetteEngineSetChip(own.e, k.chip);
+    ASSERT_TRUE(QuavetteEngineLoad(own.e, image.data(), (uint32_t)image.size()));
+    std::vector<int16_t> out(44100);
+    QuavetteEngineRender(own.e, out.data(), (uint32_t)out.size());
+    const std::vector<int16_t> tail(out.begin() + 11025, out.end());
+    for (int t = 0; t < 3; t++) {
+      // The plain chip's own pitch: 359 / 2^28 of a cycle per sample for FREQ 1.
+      const double hz = k.chip == PlayerChipPlain ? freqs[t] * 359.0 * 44100 / (1 << 28)
+                                                  : freqs[t] * 985248.0 / (1 << 24);
+      if (k.tones[t]) EXPECT_GT(ToneShare(tail, hz), 0.05) << "tone " << t;
+      else EXPECT_LT(ToneShare(tail, hz), 0.001) << "tone " << t;
+    }
+    QuavetteWarnings w;
+    QuavetteEngineWarnings(own.e, &w);
+    EXPECT_EQ(w.chips_not_played, k.not_played);
+    // The hook names the chip a store in the chip's page reaches.
+    if (k.chip != PlayerChipPlain && k.second_base < 0xD800) {
+      bool second_seen = false;
+      for (const Write &wr : writes) second_seen |= wr.chip == 1;
+      EXPECT_TRUE(second_seen);
+    }
+  }
+}
+
+TEST(AccurateEngine, AutoTakesTheHeadersModelAndTheSettingOverridesIt) {
+  struct Case {
+    uint16_t flags;
+    uint8_t chip;
+    uint8_t model, second_model;
+  };
+  // Bits 4-5 the first chip's model (1 6581, 2 8580, 3 both), 6-7 the second's (0: the first's).
+  const Case cases[] = {
+      {0x0000, PlayerChipAuto, SidModel6581, SidModel6581}, {0x0020, PlayerChipAuto, SidModel8580, SidModel8580},
+      {0x0030, PlayerChipAuto, SidModel6581, SidModel6581}, {0x0090, PlayerChipAuto, SidModel6581, SidModel8580},
+      {0x0020, PlayerChip6581, SidModel6581, SidModel6581}, {0x0010, PlayerChip8580, SidModel8580, SidModel8580},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(testing::Message() << "flags " << k.flags << " chip " << (int)k.chip);
+    const std::vector<uint8_t> image = Tune(Code().Rts(), Code().Rts(), k.flags, 3, 0x42);
+    OwnEngine own;
+    QuavetteEngineSetChip(own.e, k.chip);
+    QuavetteEngineLoad(own.e, image.data(), (uint32_t)image.size());
+    ASSERT_EQ(own.e->sound.count, 2);
+    EXPECT_EQ(own.e->sound.chips[0].model, k.model);
+    EXPECT_EQ(own.e->sound.chips[1].model, k.second_model);
+  }
+  // From the next song start, not before.
+  const std::vector<uint8_t> image = Tune(Code().Rts(), Code().Rts());
+  OwnEngine own;
+  QuavetteEngineLoad(own.e, image.data(), (uint32_t)image.size());
+  QuavetteEngineSetChip(own.e, PlayerChip8580);
+  EXPECT_EQ(own.e->chip_kind, nullptr);
+  QuavetteEngineStartSong(own.e, 0);
+  EXPECT_NE(own.e->chip_kind, nullptr);
+}
+
+TEST(AccurateEngine, SeekingBackReturnsToTheSongsStart) {
+  const Code init = Code().Lda(0x0F).Sta(0xD418).Lda(0x21).Sta(0xD401).Lda(0xF0).Sta(0xD406).Lda(0x41).Sta(0xD404).Rts();
+  const std::vector<uint8_t> image = Tune(init, Code().Rts());
+  OwnEngine own;
+  QuavetteEngineSetChip(own.e, PlayerChip6581);
+  QuavetteEngineLoad(own.e, image.data(), (uint32_t)image.size());
+  std::vector<int16_t> first(20000), again(20000);
+  QuavetteEngineRender(own.e, first.data(), 20000);
+  QuavetteEngineSeek(own.e, 0);
+  QuavetteEngineRender(own.e, again.data(), 20000);
+  EXPECT_EQ(first, again);
+  QuavetteEngineSeek(own.e, 5000);
+  QuavetteEngineRender(own.e, again.data(), 1000);
+  EXPECT_TRUE(std::equal(again.begin(), again.begin() + 1000, first.begin() + 5000));
+}
+
+}  // namespace

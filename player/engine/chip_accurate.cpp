@@ -32,6 +32,8 @@ uint8_t HeaderModel(uint32_t bits, uint8_t otherwise) {
   return otherwise;
 }
 
+void BeforeCall(QuavetteEngine *engine);
+
 uint8_t Playable(uint16_t address) {
   if (address & 0x1F) return 0;
   return (address >= 0xD420 && address <= 0xD7E0) || (address >= 0xDE00 && address <= 0xDFE0);
@@ -53,6 +55,7 @@ void Start(QuavetteEngine *engine) {
   s.address[0] = 0xD400;
   SidModelReset(&s.chips[0], first, e.clock_hz);
   SidModelOutputReset(&s.output);
+  for (uint32_t k = 1; k < EngineMaxChips; k++) ClearBytes(&s.chips[k], EngineChipStateBytes);
   const uint8_t pages[2] = {h.second_sid, h.third_sid};
   for (uint32_t k = 0; k < 2; k++) {
     if (!pages[k]) continue;
@@ -68,20 +71,24 @@ void Start(QuavetteEngine *engine) {
     SidModelReset(&s.chips[s.count], model, e.clock_hz);
     s.count++;
   }
+  BeforeCall(&e);
 }
 
-void Write(QuavetteEngine *engine, uint16_t address, uint8_t value) {
-  QuavetteEngine &e = *engine;
+// The processor's store into $D400-$D7FF: the hook sees it with the chip
+// it reaches. Before the song's chips are made (play-address discovery on
+// a fresh engine runs init first) the chips take nothing: Start makes them
+// anew before the song's own init.
+void Write(void *engine, uint16_t address, uint8_t value) {
+  QuavetteEngine &e = *(QuavetteEngine *)engine;
   AccurateSound &s = e.sound;
   const uint8_t reg = (uint8_t)(address & 0x1F);
-  for (uint32_t k = 1; k < s.count; k++) {
-    if ((address & 0xFFE0) == s.address[k]) {
-      SidModelWrite(&s.chips[k], reg, value);
-      return;
-    }
-  }
-  SidWriteRegister(&e.sid, reg, value);  // the register file QuavetteEngineRegisters shows
-  SidModelWrite(&s.chips[0], reg, value);
+  uint8_t k = 1;
+  while (k < s.count && (address & 0xFFE0) != s.address[k]) k++;
+  if (k == s.count) k = 0;
+  if (e.write_hook) e.write_hook(e.write_user, e.call, e.call < 0 ? 0 : e.position, k, reg, value);
+  if (!s.count) return;
+  if (k == 0) SidWriteRegister(&e.sid, reg, value);  // the register file QuavetteEngineRegisters shows
+  SidModelWrite(&s.chips[k], reg, value);
 }
 
 void BeforeCall(QuavetteEngine *engine) {
@@ -109,6 +116,7 @@ void Render(QuavetteEngine *engine, int16_t *samples, uint32_t count) {
       if (page[r] != s.chips[k].registers[r]) SidModelWrite(&s.chips[k], r, page[r]);
     }
   }
+  for (uint32_t k = 0; k < s.count; k++) s.chips[k].muted = (uint8_t)e.muted;
   while (count) {
     const uint32_t n = count < (uint32_t)EngineMixSamples ? count : (uint32_t)EngineMixSamples;
     ClearBytes(e.mix, n * sizeof e.mix[0]);
@@ -119,7 +127,23 @@ void Render(QuavetteEngine *engine, int16_t *samples, uint32_t count) {
   }
 }
 
-const EngineChip accurate_chip = {Start, Write, BeforeCall, Render};
+// Each chip's record up to its tables, then the output stage; null: the song's start.
+void Save(QuavetteEngine *engine, uint8_t *to) {
+  AccurateSound &s = engine->sound;
+  if (!to) to = s.start;
+  for (uint32_t k = 0; k < EngineMaxChips; k++) CopyBytes(&s.chips[k], to + k * EngineChipStateBytes, EngineChipStateBytes);
+  CopyBytes(&s.output, to + EngineMaxChips * EngineChipStateBytes, sizeof s.output);
+}
+
+void Load(QuavetteEngine *engine, const uint8_t *from) {
+  AccurateSound &s = engine->sound;
+  if (!from) from = s.start;
+  for (uint32_t k = 0; k < EngineMaxChips; k++) CopyBytes(from + k * EngineChipStateBytes, &s.chips[k], EngineChipStateBytes);
+  CopyBytes(from + EngineMaxChips * EngineChipStateBytes, &s.output, sizeof s.output);
+}
+
+const EngineChip accurate_chip = {Start,  Write, BeforeCall, Render, Save, Load,
+                                  EngineMaxChips * EngineChipStateBytes + (uint32_t)sizeof(SidModelOutput)};
 
 }  // namespace
 

@@ -59,18 +59,67 @@ typedef struct EngineMachine {
   uint32_t (*play)(QuavetteEngine *engine);               /* one play call; returns the samples until the next, at least 1 */
 } EngineMachine;
 
-/* A chip other than the plain one (chip_accurate.cpp defines the one
-   there is); QuavetteEngineSetChip installs it. */
+/*
+ * Keyframes: the song's state about every interval of song time (at the
+ * first play call from each multiple of it on), so that a seek restores
+ * the nearest one and renders at most about one interval. Memory is
+ * stored as the pages that differ from the song's start. When the store
+ * is full, every second keyframe goes and the interval doubles, so a song
+ * of any length stays within the bound.
+ */
+enum {
+  KeyframeStoreBytes = 4 << 20,            /* QuavetteEngineSetKeyframes's largest bound */
+  KeyframeDefaultInterval = SampleRate,    /* a second: a seek renders at most that */
+  KeyframeMaxCount = 4096
+};
+#define NoKeyframeDue 0xFFFFFFFFu
+
+typedef struct KeyframeHead {
+  uint32_t position;
+  uint32_t samples_to_call;
+  uint32_t cycle_remainder;
+  int32_t call;
+  uint8_t registers[__builtin_offsetof(MachineState, memory)];  /* the machine up to its memory */
+  SidState sid;
+  uint8_t page_map[32];     /* bit p: page p of memory follows, in order */
+  uint32_t bytes;           /* this keyframe's size in the store, the head included */
+  /* then the pages, then an accurate chip's state */
+} KeyframeHead;
+
+typedef struct KeyframeStore {
+  void (*keep)(QuavetteEngine *engine);     /* null: keyframes off (the default engine until a seek) */
+  void (*restart)(QuavetteEngine *engine);  /* KeyframesClear once they are on */
+  uint32_t chosen;          /* the interval asked for; 0: none are kept */
+  uint32_t interval;        /* samples between two keyframes now: chosen, doubled at each thinning */
+  uint8_t stopped;          /* one keyframe alone would pass the bound: none more this song */
+  uint32_t due;             /* the next keyframe is taken at the first play call from this song sample on; NoKeyframeDue: none */
+  uint32_t limit;           /* bytes the store may use */
+  uint32_t count;           /* keyframes at interval, 2 x interval, ... */
+  uint32_t used;            /* bytes of the arena in use */
+  uint32_t offsets[KeyframeMaxCount];
+} KeyframeStore;
+
+/*
+ * A chip other than the plain one (chip_accurate.cpp defines the one
+ * there is); QuavetteEngineSetChip installs it. Its state outside the
+ * chips' tables goes into the song's start and each keyframe: save and
+ * load take state_bytes at `to` and `from`, or the song's start for null.
+ */
 typedef struct EngineChip {
-  void (*start)(QuavetteEngine *engine);  /* after the reset, before init: the chips the header asks for */
-  void (*write)(QuavetteEngine *engine, uint16_t address, uint8_t value);
+  void (*start)(QuavetteEngine *engine);        /* after the reset, before init: the header's chips */
+  CpuChipWrite write;                           /* the processor's store into the chip's page, the engine its chip */
   void (*before_call)(QuavetteEngine *engine);  /* OSC3 and ENV3 into the chips' pages */
   void (*render)(QuavetteEngine *engine, int16_t *samples, uint32_t count);
+  void (*save)(QuavetteEngine *engine, uint8_t *to);
+  void (*load)(QuavetteEngine *engine, const uint8_t *from);
+  uint32_t state_bytes;
 } EngineChip;
 
 enum {
   EngineMaxChips = 3,
-  EngineMixSamples = 512   /* the accurate chips' mix buffer, samples */
+  EngineMixSamples = 512,  /* the accurate chips' mix buffer, samples */
+  /* What changes of an accurate chip as it plays: its record up to the tables. */
+  EngineChipStateBytes = __builtin_offsetof(SidModel, fir)
 };
 
 /* The accurate chips of a song and their shared output stage. */
@@ -79,13 +128,15 @@ typedef struct AccurateSound {
   SidModelOutput output;
   uint16_t address[EngineMaxChips];  /* each chip's page: $D400 for the first */
   uint8_t count;
-  uint8_t refused;                   /* the header's chips at addresses outside $D420-$DFE0 */
+  uint8_t refused;                   /* the header's chips at addresses that play nowhere */
+  uint8_t start[EngineMaxChips * EngineChipStateBytes + sizeof(SidModelOutput)];  /* the song's start */
 } AccurateSound;
 
 /* samples = cycles x 44100 / clock with the remainder carried, so the n-th
-   call comes at floor(cycles so far x 44100 / clock); cycles at most
+   call comes at floor(cycles so far x 44100 / clock): at the PAL clock on
+   the plain chip, at the header's on an accurate one. cycles at most
    65,537: 65537 x 44100 + clock < 2^32. */
-static inline uint32_t EngineCallSamples(QuavetteEngine *engine, uint32_t cycles);
+uint32_t EngineCallSamples(QuavetteEngine *engine, uint32_t cycles);
 
 struct QuavetteEngine {
   MachineState machine;     /* first: the instruction loop's record */
@@ -101,26 +152,25 @@ struct QuavetteEngine {
   const EngineChip *chip_kind;     /* the song's chip; null: the plain chip */
   const EngineChip *next_chip_kind;
   uint8_t next_chip;               /* QuavetteEngineSetChip's choice: PlayerChip6581, ... */
-  uint32_t clock_hz;               /* the song's clock: PAL, or the header's with an accurate chip */
-  uint32_t frame_cycles;           /* cycles between VBI calls with an accurate chip; 0: FrameSamples */
+  uint32_t clock_hz;               /* an accurate chip's: the header's clock */
+  uint32_t frame_cycles;           /* an accurate chip's cycles between VBI calls */
   QuavetteWriteHook write_hook;    /* sees every store to the chip's page; null: none */
+  CpuChipWrite plain_write;        /* the plain chip's wiring of the processor's stores (with or without the hook) */
+  void *plain_chip;
   void *write_user;
-  TuneInfo info;
+  TuneInfo *info;                  /* own_info, or tune_info for the default engine */
+  TuneInfo own_info;
   KeptImage image;
   int16_t scratch[FrameSamples];  /* where a seek drops what it skips */
   MachineState start_machine;     /* the machine as the song's start left it */
   SidState start_sid;
+  uint32_t muted;                 /* QuavetteEngineMuteVoices's mask */
   /* The accurate chips, used only when chip_kind is set. */
   AccurateSound sound;
-  AccurateSound start_sound;
   int32_t mix[EngineMixSamples];
+  KeyframeStore keyframes;
+  alignas(16) uint8_t keyframe_arena[KeyframeStoreBytes];  /* last: QuavetteEngineInit leaves it as it is */
 };
-
-static inline uint32_t EngineCallSamples(QuavetteEngine *engine, uint32_t cycles) {
-  const uint32_t scaled = cycles * SampleRate + engine->cycle_remainder;
-  engine->cycle_remainder = scaled % engine->clock_hz;
-  return scaled / engine->clock_hz;
-}
 
 /* The open sequence, once: check, reset, load, then init with the default
    song when bit 0 of use_default_song is set, else with song. 0 when the
@@ -130,6 +180,8 @@ uint8_t EngineOpen(QuavetteEngine *engine, const void *image, uint32_t size, uin
 /* Reset and init: the song from its beginning, as a stop does. */
 void EngineStartSong(QuavetteEngine *engine, uint8_t song);
 
+/* A fresh engine in memory as QuavetteEngineInit asks, with keyframes off. */
+QuavetteEngine *EngineInit(void *memory);
 /* The engine that the Player calls and the device player drive, made at
    its first use. */
 QuavetteEngine *DefaultEngine(void);
@@ -139,7 +191,21 @@ uint8_t DefaultEngineOpen(const void *image, uint32_t size, uint8_t use_default_
 void CopyBytes(const void *source, void *destination, uint32_t count);
 void ClearBytes(void *destination, uint32_t count);
 
+/* Keyframes kept from the song's start on (the start itself is the first):
+   on with the default interval and bound. */
+void KeyframesOn(QuavetteEngine *engine);
+/* The song's keyframes gone: a new song start. */
+void KeyframesClear(QuavetteEngine *engine);
+/* Restores the last keyframe at or before sample when it lies ahead of
+   where the engine stands or the engine stands past sample; 1 if so. */
+uint8_t KeyframesRestore(QuavetteEngine *engine, uint32_t sample);
+
+/* The machine chosen last (QuavetteEngineSetMachine) in effect, and the
+   processor, memory and chip at their start, with the tune data placed. */
 void ResetMachine(QuavetteEngine *engine);
+/* The machine back as the song's start left it: registers and memory; the
+   wiring (step, chip) stays as the engine has it now. */
+void RestoreStartMachine(QuavetteEngine *engine);
 void LoadPsidImage(QuavetteEngine *engine, const uint8_t *image, uint32_t image_size);
 void FindPlayAddress(QuavetteEngine *engine);
 

@@ -6,7 +6,7 @@
 //   decimal mode.
 // - A song whose header speed bit asks for the CIA timer is called every
 //   latch + 1 cycles of CIA 1 timer A at the PAL clock (with an accurate
-//   chip, the header's clock). The latch is what
+//   chip, the header's clock; VBI songs then follow its frames). The latch is what
 //   the tune stored at $DC04 (low) / $DC05 (high), which stay ordinary
 //   memory; before init they hold the KERNAL's latch $4025, 60 Hz, for a
 //   tune that programs none. The timer takes a new latch when it fires, so
@@ -49,8 +49,8 @@ uint8_t StartSong(QuavetteEngine *engine, uint8_t song) {
 uint32_t PlayCall(QuavetteEngine *engine) {
   QuavetteEngine &e = *engine;
   if (!SongUsesCiaTimer(e.image.speed, e.song)) {
-    CpuCallRoutine(&e.machine, e.info.play_address, 0);
-    return e.frame_cycles ? EngineCallSamples(&e, e.frame_cycles) : (uint32_t)FrameSamples;
+    CpuCallRoutine(&e.machine, e.info->play_address, 0);
+    return e.chip_kind ? EngineCallSamples(&e, e.frame_cycles) : (uint32_t)FrameSamples;
   }
   // The interval that starts with this call: the latch as the call begins.
   const uint8_t *memory = e.machine.memory;
@@ -58,8 +58,7 @@ uint32_t PlayCall(QuavetteEngine *engine) {
   if (cycles < MinimumCallCycles) cycles = MinimumCallCycles;
   const uint32_t limit = cycles < PalFrameCycles ? cycles * InstructionsPerCycle
                                                  : (uint32_t)CpuCallInstructionLimit;
-  CpuCallRoutineBounded(&e.machine, e.info.play_address, 0, limit);
-  // At the PAL clock, or the header's with an accurate chip.
+  CpuCallRoutineBounded(&e.machine, e.info->play_address, 0, limit);
   return EngineCallSamples(&e, cycles);
 }
 

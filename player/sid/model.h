@@ -80,6 +80,7 @@ enum { SidModelAttack = 0, SidModelDecaySustain = 1, SidModelRelease = 2 };
 typedef struct SidModel {
   SidModelVoice voices[3];
   uint8_t model;
+  uint8_t muted;             /* bit i: voice i left out of the mix (its waveform and envelope run on) */
   uint8_t registers[32];     /* the last byte written to each register */
   uint32_t clock_hz;
   /* Output instants: the cycle of the next sample is step_position steps

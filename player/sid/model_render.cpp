@@ -55,7 +55,7 @@ inline int32_t Step(SidModel &chip) {
   for (int i = 0; i < 3; i++) {
     SidModelEnvelopeStep(v[i], SidModelStepCycles);
     const int32_t wave = (int32_t)SidModelWaveOutput(chip, v[i], v[i == 0 ? 2 : i - 1]);
-    const int32_t out = (wave - k.dac_zero) * v[i].level;
+    const int32_t out = (chip.muted >> i & 1) ? 0 : (wave - k.dac_zero) * v[i].level;
     if (routing & (1 << i)) filtered += out;
     else if (i != 2 || !(mode_volume & 0x80)) direct += out;
   }

@@ -65,6 +65,8 @@ TEST(AccurateEngine, VbiCallsComeEveryFrameOfTheHeadersClockExactlyForHours) {
   // three hours of calls through the engine's own arithmetic.
   for (auto clock : {std::make_pair(985248u, 19656u), std::make_pair(1022727u, 17095u)}) {
     OwnEngine own;
+    QuavetteEngineSetChip(own.e, PlayerChip6581);
+    own.e->chip_kind = own.e->next_chip_kind;  // as a song start makes it
     own.e->clock_hz = clock.first;
     own.e->cycle_remainder = 0;
     uint64_t sample = 0;

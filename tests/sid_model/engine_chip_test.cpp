@@ -260,20 +260,51 @@ TEST(AccurateEngine, AutoTakesTheHeadersModelAndTheSettingOverridesIt) {
   EXPECT_NE(own.e->chip_kind, nullptr);
 }
 
-TEST(AccurateEngine, SeekingBackReturnsToTheSongsStart) {
-  const Code init = Code().Lda(0x0F).Sta(0xD418).Lda(0x21).Sta(0xD401).Lda(0xF0).Sta(0xD406).Lda(0x41).Sta(0xD404).Rts();
-  const std::vector<uint8_t> image = Tune(init, Code().Rts());
+TEST(AccurateEngine, SeeksGiveTheSamplesOfARenderFromTheStart) {
+  // A voice whose pitch and filter move every call, on two chips, so that
+  // a keyframe missing any of the chips' state shows.
+  const Code init = Code().Lda(0x0F).Sta(0xD418).Lda(0x3F).Sta(0xD438).Lda(0xF1).Sta(0xD417)
+                        .Lda(0xF0).Sta(0xD406).Lda(0x41).Sta(0xD404).Lda(0xF0).Sta(0xD426).Lda(0x21).Sta(0xD424).Rts();
+  const Code play = Code().Put({0xE6, 0xFB, 0xA5, 0xFB}).Sta(0xD401).Sta(0xD416).Sta(0xD421).Rts();  // INC/LDA $FB
+  const std::vector<uint8_t> image = Tune(init, play, 0, 3, 0x42);
   OwnEngine own;
   QuavetteEngineSetChip(own.e, PlayerChip6581);
   QuavetteEngineLoad(own.e, image.data(), (uint32_t)image.size());
-  std::vector<int16_t> first(20000), again(20000);
-  QuavetteEngineRender(own.e, first.data(), 20000);
-  QuavetteEngineSeek(own.e, 0);
-  QuavetteEngineRender(own.e, again.data(), 20000);
-  EXPECT_EQ(first, again);
-  QuavetteEngineSeek(own.e, 5000);
-  QuavetteEngineRender(own.e, again.data(), 1000);
-  EXPECT_TRUE(std::equal(again.begin(), again.begin() + 1000, first.begin() + 5000));
+  const uint32_t total = 5 * 44100;
+  std::vector<int16_t> whole(total), part(4410);
+  QuavetteEngineRender(own.e, whole.data(), total);
+  // Back past keyframes, to the start, and forwards past the furthest one.
+  for (uint32_t at : {3 * 44100u + 17, 44100u + 5, 0u, 2 * 44100u + 4000, 4 * 44100u + 100}) {
+    SCOPED_TRACE(at);
+    QuavetteEngineSeek(own.e, at);
+    QuavetteEngineRender(own.e, part.data(), (uint32_t)part.size());
+    const uint32_t n = std::min<uint32_t>((uint32_t)part.size(), total - at);
+    EXPECT_TRUE(std::equal(part.begin(), part.begin() + n, whole.begin() + at));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AccurateEngine, PlayAddressDiscoveryOnAFreshEngineReachesNoChipBeforeItIsMade) {
+  // Play address 0: the loader runs init to find the IRQ vector, before the
+  // song's chips exist; init's filter and volume stores must wait for them.
+  fixture::Psid p;
+  p.play = 0;
+  p.data = {0xA9, 0x40, 0x8D, 0x16, 0xD4,  // LDA #$40; STA $D416
+            0xA9, 0x0F, 0x8D, 0x18, 0xD4,  // LDA #$0F; STA $D418
+            0xA9, 0x20, 0x8D, 0x14, 0x03,  // LDA #$20; STA $0314
+            0xA9, 0x10, 0x8D, 0x15, 0x03,  // LDA #$10; STA $0315
+            0x60};
+  const std::vector<uint8_t> image = fixture::Build(p);
+  OwnEngine own;
+  QuavetteEngineSetChip(own.e, PlayerChipAuto);
+  ASSERT_TRUE(QuavetteEngineLoad(own.e, image.data(), (uint32_t)image.size()));
+  EXPECT_EQ(QuavetteEngineTuneInfo(own.e)->play_address, 0x1020);
+  EXPECT_EQ(own.e->sound.chips[0].registers[0x18], 0x0F);  // from the song's own init
+  std::vector<int16_t> out(4410);
+  QuavetteEngineRender(own.e, out.data(), (uint32_t)out.size());
 }
 
 }  // namespace

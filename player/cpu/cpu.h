@@ -41,6 +41,7 @@ struct MachineState {
   uint16_t pc;
   uint32_t undocumented_run; /* undocumented opcodes run as one-byte no-ops since the reset */
   uint32_t calls_cut_off;   /* routine calls stopped by the instruction bound since the reset */
+  const void *extension;    /* the owner's, for the song; cleared by the reset (the engine: its accurate chip) */
   uint8_t memory[65536];
   /* The wiring, after everything CpuReset clears: set by the machine's owner. */
   CpuStepFunction step;     /* runs one instruction; null: CpuStep */

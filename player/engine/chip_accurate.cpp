@@ -39,7 +39,8 @@ uint8_t Playable(uint16_t address) {
   return (address >= 0xD420 && address <= 0xD7E0) || (address >= 0xDE00 && address <= 0xDFE0);
 }
 
-void Start(QuavetteEngine *engine) {
+// The song's chips, after the reset and before init.
+void MakeChips(QuavetteEngine *engine) {
   QuavetteEngine &e = *engine;
   QuavetteHeader h;
   QuavetteEngineHeader(&e, &h);
@@ -106,7 +107,8 @@ void BeforeCall(QuavetteEngine *engine) {
   }
 }
 
-void Render(QuavetteEngine *engine, int16_t *samples, uint32_t count) {
+// The chips' samples between two calls.
+void RenderChips(QuavetteEngine *engine, int16_t *samples, uint32_t count) {
   QuavetteEngine &e = *engine;
   AccurateSound &s = e.sound;
   for (uint32_t k = 1; k < s.count; k++) {
@@ -127,6 +129,37 @@ void Render(QuavetteEngine *engine, int16_t *samples, uint32_t count) {
   }
 }
 
+void Save(QuavetteEngine *engine, uint8_t *to);
+
+// The song's timeline, as the engine's own (engine.cpp) with the chips'
+// call rate and OSC3/ENV3 before each call. The song's start is kept at
+// its first call: the chips as init left them.
+void Render(QuavetteEngine *engine, int16_t *samples, uint32_t count) {
+  QuavetteEngine &e = *engine;
+  if (!samples) return;
+  const EngineMachine *inner = e.machine.step ? &EngineCompatibleMachine : 0;
+  while (count) {
+    if (e.samples_to_call == 0) {
+      if (e.call < 0) Save(&e, 0);
+      if (e.position >= e.keyframes.due) e.keyframes.keep(&e);
+      e.call++;
+      BeforeCall(&e);
+      if (inner) {
+        e.samples_to_call = inner->play(&e);
+      } else {
+        CpuCallRoutine(&e.machine, e.info->play_address, 0);
+        e.samples_to_call = EngineCallSamples(&e, e.frame_cycles);
+      }
+    }
+    const uint32_t n = count < e.samples_to_call ? count : e.samples_to_call;
+    RenderChips(&e, samples, n);
+    samples += n;
+    count -= n;
+    e.samples_to_call -= n;
+    e.position += n;
+  }
+}
+
 // Each chip's record up to its tables, then the output stage; null: the song's start.
 void Save(QuavetteEngine *engine, uint8_t *to) {
   AccurateSound &s = engine->sound;
@@ -142,15 +175,58 @@ void Load(QuavetteEngine *engine, const uint8_t *from) {
   CopyBytes(from + EngineMaxChips * EngineChipStateBytes, &s.output, sizeof s.output);
 }
 
-const EngineChip accurate_chip = {Start,  Write, BeforeCall, Render, Save, Load,
+extern const EngineChip accurate_chip;
+
+// The accurate chip's machines: the simple or the compatible one, with the
+// chips made and the processor's stores wired to them before init.
+uint8_t StartAccurate(QuavetteEngine *engine, uint8_t song) {
+  QuavetteEngine &e = *engine;
+  e.chip_kind = &accurate_chip;
+  e.machine.extension = &accurate_chip;
+  e.machine.chip_write = Write;
+  e.machine.chip = &e;
+  MakeChips(&e);
+  return e.machine.step ? EngineCompatibleMachine.start(&e, song) : song;
+}
+
+uint32_t NoPlay(QuavetteEngine *) { return FrameSamples; }  // the chip's Render calls play itself
+
+const EngineMachine accurate_simple = {0, StartAccurate, NoPlay};
+const EngineMachine accurate_compatible = {CpuStepCompatible, StartAccurate, NoPlay};
+
+// Back to the plain chip at the first song start after it was chosen: the
+// stores go to it again (through the hook when there is one), and the
+// song plays on the chosen machine itself.
+uint8_t StartPlain(QuavetteEngine *engine, uint8_t song) {
+  QuavetteEngine &e = *engine;
+  e.chip_kind = 0;
+  e.machine.chip_write = e.write_hook ? EngineReportedWrite : SidWriteChip;
+  e.machine.chip = e.write_hook ? (void *)&e : (void *)&e.sid;
+  EngineChooseKind(&e);
+  e.kind = e.next_kind;
+  return e.kind ? e.kind->start(&e, song) : song;
+}
+
+const EngineMachine plain_simple = {0, StartPlain, NoPlay};
+const EngineMachine plain_compatible = {CpuStepCompatible, StartPlain, NoPlay};
+
+const EngineChip accurate_chip = {Render, {&accurate_simple, &accurate_compatible}, Save, Load,
                                   EngineMaxChips * EngineChipStateBytes + (uint32_t)sizeof(SidModelOutput)};
 
 }  // namespace
 
+extern "C" uint32_t EngineCallSamples(QuavetteEngine *engine, uint32_t cycles) {
+  const uint32_t scaled = cycles * SampleRate + engine->cycle_remainder;
+  engine->cycle_remainder = scaled % engine->clock_hz;
+  return scaled / engine->clock_hz;
+}
+
 extern "C" void QuavetteEngineSetChip(QuavetteEngine *engine, uint8_t chip) {
-  if (chip == PlayerChipPlain) engine->next_chip_kind = 0;
-  if (chip == PlayerChip6581 || chip == PlayerChip8580 || chip == PlayerChipAuto) {
-    engine->next_chip_kind = &accurate_chip;
-    engine->next_chip = chip;
-  }
+  QuavetteEngine &e = *engine;
+  if (chip > PlayerChipAuto) return;
+  e.next_chip_kind = chip == PlayerChipPlain ? 0 : &accurate_chip;
+  e.next_chip = chip;
+  EngineChooseKind(&e);
+  // Leaving an accurate chip takes one start of its own.
+  if (chip == PlayerChipPlain && e.chip_kind) e.next_kind = e.next_compatible ? &plain_compatible : &plain_simple;
 }

@@ -32,14 +32,12 @@ void RestartTimeline(QuavetteEngine &e) {
 // memory that play-address discovery and the previous tune left, which a
 // reset alone would not give back.
 void StartInit(QuavetteEngine &e, uint8_t song) {
-  if (e.chip_kind) e.chip_kind->start(&e);
   if (e.kind) song = e.kind->start(&e, song);
   CpuCallRoutine(&e.machine, e.info->init_address, song);
   e.song = song;
   RestartTimeline(e);
   CopyBytes(&e.machine, &e.start_machine, sizeof e.machine);
   CopyBytes(&e.sid, &e.start_sid, sizeof e.sid);
-  if (e.chip_kind) e.chip_kind->save(&e, 0);
   if (e.keyframes.restart) e.keyframes.restart(&e);
 }
 
@@ -54,22 +52,15 @@ void RenderSpan(QuavetteEngine &e, int16_t *samples, int16_t *const *voices, uin
       // Keyframes are taken just before a play call, once their time has come.
       if (e.position >= e.keyframes.due) e.keyframes.keep(&e);
       e.call++;
-      if (e.chip_kind) e.chip_kind->before_call(&e);
       if (e.kind) {
         e.samples_to_call = e.kind->play(&e);
       } else {
         CpuCallRoutine(&e.machine, e.info->play_address, 0);
-        e.samples_to_call = e.chip_kind ? EngineCallSamples(&e, e.frame_cycles) : (uint32_t)FrameSamples;
+        e.samples_to_call = FrameSamples;
       }
     }
     const uint32_t n = count < e.samples_to_call ? count : e.samples_to_call;
-    if (e.chip_kind) {
-      // The accurate chips give the mix alone.
-      e.chip_kind->render(&e, samples, n);
-      for (int16_t *&part : parts) {
-        if (part) ClearBytes(part, n * sizeof *part), part += n;
-      }
-    } else if (kVoices) {
+    if (kVoices) {
       SidRenderVoices(&e.sid, samples, voices ? parts : 0, n);
       for (int16_t *&part : parts) {
         if (part) part += n;
@@ -88,13 +79,6 @@ void RenderSpan(QuavetteEngine &e, int16_t *samples, int16_t *const *voices, uin
 
 extern "C" {
 
-uint32_t EngineCallSamples(QuavetteEngine *engine, uint32_t cycles) {
-  const uint32_t clock = engine->chip_kind ? engine->clock_hz : (uint32_t)PalClock;
-  const uint32_t scaled = cycles * SampleRate + engine->cycle_remainder;
-  engine->cycle_remainder = scaled % clock;
-  return scaled / clock;
-}
-
 uint32_t QuavetteEngineSize(void) { return sizeof(QuavetteEngine); }
 
 QuavetteEngine *EngineInit(void *memory) {
@@ -103,8 +87,8 @@ QuavetteEngine *EngineInit(void *memory) {
   // The keyframe arena is written before it is read: it need not be cleared.
   ClearBytes(&e, (uint32_t)__builtin_offsetof(QuavetteEngine, keyframe_arena));
   // Stores go straight to the chip until a write hook is set.
-  e.machine.chip_write = e.plain_write = SidWriteChip;
-  e.machine.chip = e.plain_chip = &e.sid;
+  e.machine.chip_write = SidWriteChip;
+  e.machine.chip = &e.sid;
   e.machine.s = 0xFF;
   e.info = &e.own_info;
   SidReset(&e.sid);
@@ -147,10 +131,21 @@ uint8_t QuavetteEngineStartSong(QuavetteEngine *engine, uint8_t song) {
 }
 
 void QuavetteEngineRender(QuavetteEngine *engine, int16_t *samples, uint32_t count) {
+  // An accurate chip's song has a timeline of its own (the machine's
+  // extension is the song's chip, at a short offset: the check stays small).
+  if (const EngineChip *chip = (const EngineChip *)engine->machine.extension) return chip->render(engine, samples, count);
   if (samples) RenderSpan<false>(*engine, samples, 0, count);
 }
 
 void QuavetteEngineRenderVoices(QuavetteEngine *engine, int16_t *mix, int16_t *const *voices, uint32_t count) {
+  if (engine->chip_kind) {
+    // The accurate chips give the mix alone.
+    engine->chip_kind->render(engine, mix, count);
+    for (int i = 0; mix && voices && i < 3; i++) {
+      if (voices[i]) ClearBytes(voices[i], count * sizeof *mix);
+    }
+    return;
+  }
   if (mix) RenderSpan<true>(*engine, mix, voices, count);
 }
 

@@ -101,15 +101,17 @@ typedef struct KeyframeStore {
 
 /*
  * A chip other than the plain one (chip_accurate.cpp defines the one
- * there is); QuavetteEngineSetChip installs it. Its state outside the
- * chips' tables goes into the song's start and each keyframe: save and
- * load take state_bytes at `to` and `from`, or the song's start for null.
+ * there is). QuavetteEngineSetChip installs it as a machine of its own
+ * around the chosen one (kinds[0] around the simple machine, kinds[1]
+ * around the compatible one), whose start makes the chips before init, so
+ * the engine's start and reset carry nothing of it; the song's render goes
+ * to render. Its state outside the chips' tables goes into the song's
+ * start and each keyframe: save and load take state_bytes at `to` and
+ * `from`, or the song's start for null.
  */
 typedef struct EngineChip {
-  void (*start)(QuavetteEngine *engine);        /* after the reset, before init: the header's chips */
-  CpuChipWrite write;                           /* the processor's store into the chip's page, the engine its chip */
-  void (*before_call)(QuavetteEngine *engine);  /* OSC3 and ENV3 into the chips' pages */
-  void (*render)(QuavetteEngine *engine, int16_t *samples, uint32_t count);
+  void (*render)(QuavetteEngine *engine, int16_t *samples, uint32_t count);  /* the song's timeline on it */
+  const EngineMachine *kinds[2];
   void (*save)(QuavetteEngine *engine, uint8_t *to);
   void (*load)(QuavetteEngine *engine, const uint8_t *from);
   uint32_t state_bytes;
@@ -132,11 +134,16 @@ typedef struct AccurateSound {
   uint8_t start[EngineMaxChips * EngineChipStateBytes + sizeof(SidModelOutput)];  /* the song's start */
 } AccurateSound;
 
-/* samples = cycles x 44100 / clock with the remainder carried, so the n-th
-   call comes at floor(cycles so far x 44100 / clock): at the PAL clock on
-   the plain chip, at the header's on an accurate one. cycles at most
-   65,537: 65537 x 44100 + clock < 2^32. */
+/* samples = cycles x 44100 / the header's clock with the remainder
+   carried, so the n-th call comes at floor(cycles so far x 44100 / clock)
+   (chip_accurate.cpp). cycles at most 65,537: 65537 x 44100 + clock < 2^32. */
 uint32_t EngineCallSamples(QuavetteEngine *engine, uint32_t cycles);
+/* The store the write hook's wiring takes: the hook, then the plain chip. */
+void EngineReportedWrite(void *chip, uint16_t address, uint8_t value);
+/* The compatible machine (machine_compatible.cpp). */
+extern const EngineMachine EngineCompatibleMachine;
+/* next_kind for next_compatible and next_chip_kind. */
+void EngineChooseKind(QuavetteEngine *engine);
 
 struct QuavetteEngine {
   MachineState machine;     /* first: the instruction loop's record */
@@ -149,14 +156,13 @@ struct QuavetteEngine {
   uint8_t song;             /* 0-based, the init routine's A */
   const EngineMachine *kind;       /* the song's machine; null: the simple machine */
   const EngineMachine *next_kind;  /* QuavetteEngineSetMachine's choice, from the next load or song start */
-  const EngineChip *chip_kind;     /* the song's chip; null: the plain chip */
-  const EngineChip *next_chip_kind;
-  uint8_t next_chip;               /* QuavetteEngineSetChip's choice: PlayerChip6581, ... */
+  const EngineChip *chip_kind;     /* the song's chip; null: the plain chip (also machine.extension) */
+  const EngineChip *next_chip_kind;  /* QuavetteEngineSetChip's choice, with next_chip */
+  uint8_t next_chip;               /* PlayerChip6581, ... */
+  uint8_t next_compatible;         /* QuavetteEngineSetMachine's choice is the compatible machine */
   uint32_t clock_hz;               /* an accurate chip's: the header's clock */
   uint32_t frame_cycles;           /* an accurate chip's cycles between VBI calls */
   QuavetteWriteHook write_hook;    /* sees every store to the chip's page; null: none */
-  CpuChipWrite plain_write;        /* the plain chip's wiring of the processor's stores (with or without the hook) */
-  void *plain_chip;
   void *write_user;
   TuneInfo *info;                  /* own_info, or tune_info for the default engine */
   TuneInfo own_info;

@@ -22,27 +22,21 @@ uint32_t QuavetteEngineLevels(const QuavetteEngine *engine) {
 
 const uint8_t *QuavetteEngineRegisters(const QuavetteEngine *engine) { return engine->sid.registers; }
 
-namespace {
-
 // A store into the chip's page while a hook is set: the hook, then the chip.
-void ReportedWrite(void *chip, uint16_t address, uint8_t value) {
+void EngineReportedWrite(void *chip, uint16_t address, uint8_t value) {
   QuavetteEngine &e = *(QuavetteEngine *)chip;
   const uint8_t register_number = (uint8_t)(address & 0x1F);
   e.write_hook(e.write_user, e.call, e.call < 0 ? 0 : e.position, 0, register_number, value);
   SidWriteRegister(&e.sid, register_number, value);
 }
 
-}  // namespace
-
 void QuavetteEngineSetWriteHook(QuavetteEngine *engine, QuavetteWriteHook hook, void *user) {
   QuavetteEngine &e = *engine;
   e.write_hook = hook;
   e.write_user = user;
-  e.plain_write = hook ? ReportedWrite : SidWriteChip;
-  e.plain_chip = hook ? (void *)&e : (void *)&e.sid;
   if (e.chip_kind) return;  // an accurate chip's store reports to the hook itself
-  e.machine.chip_write = e.plain_write;
-  e.machine.chip = e.plain_chip;
+  e.machine.chip_write = hook ? EngineReportedWrite : SidWriteChip;
+  e.machine.chip = hook ? (void *)&e : (void *)&e.sid;
 }
 
 }  // extern "C"

@@ -6,7 +6,7 @@
 
 extern "C" void QuavetteEngineWarnings(const QuavetteEngine *engine, QuavetteWarnings *w) {
   const QuavetteEngine &e = *engine;
-  const uint8_t simple = e.kind == 0;
+  const uint8_t simple = e.machine.step == 0;  // also around an accurate chip
   w->undocumented_run = e.machine.undocumented_run;
   w->calls_cut_off = e.machine.calls_cut_off;
   w->start_song_zero = simple && e.info->default_song == 0 && e.song == 0xFF;

@@ -48,25 +48,45 @@ uint8_t StartSong(QuavetteEngine *engine, uint8_t song) {
 
 uint32_t PlayCall(QuavetteEngine *engine) {
   QuavetteEngine &e = *engine;
+  // An accurate chip's clock is the header's, and its VBI songs follow the frames of it.
+  const uint32_t clock = e.chip_kind ? e.clock_hz : (uint32_t)PalClock;
+  uint32_t cycles;
   if (!SongUsesCiaTimer(e.image.speed, e.song)) {
     CpuCallRoutine(&e.machine, e.info->play_address, 0);
-    return e.chip_kind ? EngineCallSamples(&e, e.frame_cycles) : (uint32_t)FrameSamples;
+    if (!e.chip_kind) return FrameSamples;
+    cycles = e.frame_cycles;
+  } else {
+    // The interval that starts with this call: the latch as the call begins.
+    const uint8_t *memory = e.machine.memory;
+    cycles = (uint32_t)(memory[TimerLatchLow] | memory[TimerLatchHigh] << 8) + 1;
+    if (cycles < MinimumCallCycles) cycles = MinimumCallCycles;
+    const uint32_t limit = cycles < PalFrameCycles ? cycles * InstructionsPerCycle
+                                                   : (uint32_t)CpuCallInstructionLimit;
+    CpuCallRoutineBounded(&e.machine, e.info->play_address, 0, limit);
   }
-  // The interval that starts with this call: the latch as the call begins.
-  const uint8_t *memory = e.machine.memory;
-  uint32_t cycles = (uint32_t)(memory[TimerLatchLow] | memory[TimerLatchHigh] << 8) + 1;
-  if (cycles < MinimumCallCycles) cycles = MinimumCallCycles;
-  const uint32_t limit = cycles < PalFrameCycles ? cycles * InstructionsPerCycle
-                                                 : (uint32_t)CpuCallInstructionLimit;
-  CpuCallRoutineBounded(&e.machine, e.info->play_address, 0, limit);
-  return EngineCallSamples(&e, cycles);
+  // samples = cycles x 44100 / clock; at most 65536 x 44100 + clock < 2^32.
+  const uint32_t scaled = cycles * SampleRate + e.cycle_remainder;
+  e.cycle_remainder = scaled % clock;
+  return scaled / clock;
 }
-
-const EngineMachine compatible_machine = {CpuStepCompatible, StartSong, PlayCall};
 
 }  // namespace
 
-extern "C" void QuavetteEngineSetMachine(QuavetteEngine *engine, uint8_t machine) {
-  if (machine == PlayerMachineSimple) engine->next_kind = 0;
-  if (machine == PlayerMachineCompatible) engine->next_kind = &compatible_machine;
+extern "C" {
+
+const EngineMachine EngineCompatibleMachine = {CpuStepCompatible, StartSong, PlayCall};
+
+// The machine of the next song: the chosen one, or an accurate chip's around it.
+void EngineChooseKind(QuavetteEngine *engine) {
+  QuavetteEngine &e = *engine;
+  e.next_kind = e.next_chip_kind ? e.next_chip_kind->kinds[e.next_compatible]
+                                 : e.next_compatible ? &EngineCompatibleMachine : 0;
 }
+
+void QuavetteEngineSetMachine(QuavetteEngine *engine, uint8_t machine) {
+  if (machine > PlayerMachineCompatible) return;
+  engine->next_compatible = machine == PlayerMachineCompatible;
+  EngineChooseKind(engine);
+}
+
+}  // extern "C"

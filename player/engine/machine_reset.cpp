@@ -1,6 +1,6 @@
 // Returns processor, memory and sound chip to their starting state, with
 // the kept tune data placed again, so every song start begins from the
-// untouched image; and the machine and chip chosen last come into effect, for
+// untouched image; and the machine chosen last comes into effect, for
 // every routine from here (play-address discovery runs init too: its
 // writes count as init's).
 #include "engine.h"
@@ -10,10 +10,6 @@ extern "C" void ResetMachine(QuavetteEngine *engine) {
   e.kind = e.next_kind;
   e.machine.step = e.kind ? e.kind->step : 0;
   e.call = -1;
-  // The chip likewise; an accurate one takes the stores itself.
-  e.chip_kind = e.next_chip_kind;
-  e.machine.chip_write = e.chip_kind ? e.chip_kind->write : e.plain_write;
-  e.machine.chip = e.chip_kind ? (void *)&e : e.plain_chip;
   SidReset(&e.sid);
   e.sid.muted = e.muted;
   CpuReset(&e.machine);

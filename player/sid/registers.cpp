@@ -13,11 +13,14 @@ void SidReset(SidState *sid) {
   for (SidVoice &v : sid->voices) v.noise_shift = NoiseSeed;
 }
 
-void SidWriteChip(void *sid, uint16_t address, uint8_t value) {
-  SidWriteRegister((SidState *)sid, (uint8_t)(address & 0x1F), value);
+void SidWriteRegister(SidState *sid, uint8_t register_number, uint8_t value) {
+  SidWriteChip(sid, register_number, value);
 }
 
-void SidWriteRegister(SidState *sid, uint8_t register_number, uint8_t value) {
+// The processor's store: the address's register, the 32 repeating across the page.
+void SidWriteChip(void *chip, uint16_t address, uint8_t value) {
+  SidState *sid = (SidState *)chip;
+  const uint8_t register_number = (uint8_t)(address & 0x1F);
   if (register_number > 24) return;  // $D419-$D41F: nothing to write there
   sid->registers[register_number] = value;
   if (register_number >= 21) return;

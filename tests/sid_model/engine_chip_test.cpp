@@ -308,3 +308,50 @@ TEST(AccurateEngine, PlayAddressDiscoveryOnAFreshEngineReachesNoChipBeforeItIsMa
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AccurateEngine, BackToThePlainChipPlaysAsAnEngineThatNeverLeftIt) {
+  const Code init = Code().Lda(0x0F).Sta(0xD418).Lda(0x21).Sta(0xD401).Lda(0xF0).Sta(0xD406).Lda(0x41).Sta(0xD404).Rts();
+  const Code play = Code().Put({0xE6, 0xFB, 0xA5, 0xFB}).Sta(0xD400).Rts();
+  const std::vector<uint8_t> image = Tune(init, play);
+  for (bool hook : {false, true}) {
+    for (uint8_t machine : {PlayerMachineSimple, PlayerMachineCompatible}) {
+      SCOPED_TRACE(testing::Message() << "hook " << hook << " machine " << (int)machine);
+      std::vector<Write> seen, seen_plain;
+      OwnEngine plain, switched;
+      if (hook) {
+        QuavetteEngineSetWriteHook(plain.e, Record, &seen_plain);
+        QuavetteEngineSetWriteHook(switched.e, Record, &seen);
+      }
+      QuavetteEngineSetMachine(plain.e, machine);
+      QuavetteEngineSetMachine(switched.e, machine);
+      QuavetteEngineLoad(plain.e, image.data(), (uint32_t)image.size());
+      QuavetteEngineSetChip(switched.e, PlayerChip8580);
+      QuavetteEngineLoad(switched.e, image.data(), (uint32_t)image.size());
+      std::vector<int16_t> a(8820), b(8820);
+      QuavetteEngineRender(switched.e, b.data(), (uint32_t)b.size());
+      QuavetteEngineSetChip(switched.e, PlayerChipPlain);
+      QuavetteEngineRender(switched.e, b.data(), (uint32_t)b.size());  // the song in play keeps its chip
+      EXPECT_NE(switched.e->chip_kind, nullptr);
+      seen.clear();
+      QuavetteEngineStartSong(switched.e, 0);
+      QuavetteEngineRender(plain.e, a.data(), (uint32_t)a.size());
+      QuavetteEngineRender(switched.e, b.data(), (uint32_t)b.size());
+      EXPECT_EQ(a, b);
+      EXPECT_EQ(switched.e->chip_kind, nullptr);
+      // The hook sees the same stores, from init on, as on the engine that never left.
+      if (hook) {
+        ASSERT_EQ(seen.size(), seen_plain.size());
+        EXPECT_GE(seen.size(), 10u);
+        for (size_t i = 0; i < seen.size(); i++) {
+          EXPECT_TRUE(seen[i].call == seen_plain[i].call && seen[i].sample == seen_plain[i].sample &&
+                      seen[i].chip == 0 && seen[i].reg == seen_plain[i].reg && seen[i].value == seen_plain[i].value)
+              << "store " << i;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace

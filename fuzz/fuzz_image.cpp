@@ -3,7 +3,10 @@
 // when the header gives play address 0, init with the default song), then
 // half a second of its song in pieces of odd sizes, as PlayerOpen and the
 // audio thread use it. Images of odd length run on the compatible machine,
-// whose play calls come as the header and the tune's timer say.
+// whose play calls come as the header and the tune's timer say; bits 1-2
+// of the length choose the chip (plain, 6581, 8580, or the header's), so
+// the accurate chips run on hostile headers too, with their second and
+// third chips at whatever addresses a v3/v4 header names.
 //
 // Besides the sanitizers it checks what the engine and the loader promise:
 // a refused image changes nothing at all; an accepted one lands in
@@ -108,6 +111,23 @@ void CheckSoundChipRanges() {
   Require(sid_state.resonance >= 153 && sid_state.resonance <= 307);
 }
 
+// The same for the accurate chips, when the song has them.
+void CheckAccurateChipRanges() {
+  if (!test_engine.chip_kind) return;
+  const AccurateSound &s = test_engine.sound;
+  Require(s.count >= 1 && s.count <= EngineMaxChips);
+  for (uint32_t k = 0; k < s.count; k++) {
+    const SidModel &c = s.chips[k];
+    Require(k == 0 ? s.address[k] == 0xD400 : (s.address[k] & 0x1F) == 0 && s.address[k] >= 0xD420);
+    Require(c.ring_position < SidModelFirTaps);
+    Require(c.phase_numerator < (uint32_t)SidModelSampleRate * SidModelStepCycles);
+    for (const SidModelVoice &v : c.voices) {
+      Require(v.accumulator <= 0xFFFFFF && v.noise <= 0x7FFFFF && v.wave <= 0xFFF);
+      Require(v.envelope_state <= SidModelRelease && v.rate_counter <= 0x7FFF);
+    }
+  }
+}
+
 // Renders `count` samples in pieces of the given sizes, taken in turn, or
 // fewer when `stop_when_looping` and play calls keep running into the
 // bound. Returns how many it rendered.
@@ -125,6 +145,7 @@ uint32_t RenderInPieces(int16_t *out, uint32_t count, const uint32_t (&pieces)[N
     done += n;
     Require(PlayerPosition() == done);
     CheckSoundChipRanges();
+    CheckAccurateChipRanges();
     bounded += (int)(machine_state.calls_cut_off - cut_off_before);
   }
   return done;
@@ -169,6 +190,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *image, size_t length) {
 
   BareMachine();
   PlayerSetMachine(size & 1 ? PlayerMachineCompatible : PlayerMachineSimple);
+  PlayerSetChip((uint8_t)((size >> 1) & 3));
   Require(PlayerLoad(image, size) == 1);
   Require(PlayerPosition() == 0);
   CheckLoaded(image, size);

@@ -175,6 +175,35 @@ SEEDS["envelope_release.sid"] = psid(0x1000, 0x1000, 0x1015, [
 ])
 
 
+# Version 4, three chips: the second at $D420 (an 8580 by its model bits),
+# the third at $DE00; play reads OSC3 of the first chip's third voice into
+# the second chip's pitch and counts the third chip's.
+def three_chips():
+    image = bytearray(psid(0x1000, 0x1000, 0x101E, [
+        0xA9, 0x0F,        # $1000 LDA #$0F
+        0x8D, 0x18, 0xD4,  # $1002 STA $D418      volume 15, each chip
+        0x8D, 0x38, 0xD4,  # $1005 STA $D438
+        0x8D, 0x18, 0xDE,  # $1008 STA $DE18
+        0xA9, 0x21,        # $100B LDA #$21
+        0x8D, 0x04, 0xD4,  # $100D STA $D404      sawtooth, gate on
+        0x8D, 0x24, 0xD4,  # $1010 STA $D424
+        0x8D, 0x04, 0xDE,  # $1013 STA $DE04
+        0xA9, 0x81,        # $1016 LDA #$81
+        0x8D, 0x12, 0xD4,  # $1018 STA $D412      voice 3: noise, gate on
+        0x60,              # $101B RTS
+        0xEA, 0xEA,        # $101C NOP NOP
+        0xAD, 0x1B, 0xD4,  # $101E LDA $D41B      play: OSC3
+        0x8D, 0x21, 0xD4,  # $1021 STA $D421      the second chip's pitch
+        0xEE, 0x01, 0xDE,  # $1024 INC $DE01      the third chip's, counted in its page
+        0x60,              # $1027 RTS
+    ], version=4))
+    image[0x76:0x7C] = bytes([0x00, 0x94, 0x00, 0x00, 0x42, 0xE0])  # PAL, 6581, second 8580
+    return bytes(image)
+
+
+SEEDS["v4_three_chips.sid"] = three_chips()
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "seeds")

@@ -26,7 +26,7 @@ def replay(rows, calls):
 
 # (tune, song, machine, calls, seconds the tool renders: enough for the calls)
 WRITE_CASES = [
-    ("builtin", None, "simple", 150, "3"),
+    ("builtin", None, "simple", 150, "3.1"),
     ("counter", None, "simple", 40, "1"),
     ("tones", 3, "simple", 20, "0.5"),
     ("mission_x", 2, "simple", 100, "2.1"),

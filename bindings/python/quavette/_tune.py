@@ -280,8 +280,8 @@ class Tune:
         """The song's length in seconds from the song-length database (this
         Tune's, else quavette.songlengths()'s, else $HVSC_BASE's), or None
         when it is not listed (or listed as 0:00). song: 1-based, None for
-        the default song."""
-        number = self.default_song if song is None else self._song_index(song) + 1
+        the song in play."""
+        number = self.song if song is None else self._song_index(song) + 1
         samples = self._known_length(number, songlengths)
         return samples / SAMPLE_RATE if samples else None
 
@@ -301,7 +301,9 @@ class Tune:
         self._song = song
 
     def _song_number(self, song):
-        return None if song is None else self._song_index(song) + 1
+        # None: the song in play, which is None itself while it is the
+        # default song as loading started it.
+        return self._song if song is None else self._song_index(song) + 1
 
     def _render_into(self, address, count):
         done = 0
@@ -325,15 +327,17 @@ class Tune:
                              % (self.name_in_messages, format_time(count), format_time(begin)))
 
     def start(self, song=None):
-        """Starts song (1-based; None: the default song, as loading starts
-        it) from its beginning: position 0."""
+        """Starts song (1-based; None: the song in play again) from its
+        beginning: position 0. It is then the song in play, that render,
+        blocks, seek, writes and frames work on when given no song."""
         number = self._song_number(song)
         with self._lock:
             self._restart(number)
 
     @property
     def song(self):
-        """The song in play, 1-based (the default song until another is started)."""
+        """The song in play, 1-based: the default song until another is
+        started (by start, or by render, writes or frames with a song)."""
         return self.default_song if self._song is None else self._song
 
     @property
@@ -359,10 +363,12 @@ class Tune:
         seconds, start: seconds (int, float, Decimal, Fraction) or a text
         [[h:]m:]s[.fff], rounded to the nearest sample. seconds None: to the
         song's end in the song-length database, else to 3:00 (as the tools
-        do), or as many samples as `out` holds. song: 1-based; None renders
-        the default song as loading starts it (as quavette-render without -s:
-        a header's start song 0 plays as the engine starts it). `start` is
-        reached by an exact seek.
+        do), or as many samples as `out` holds. song: 1-based, and from then
+        on the song in play; None: the song in play (a new Tune's is its
+        default song as loading starts it, which is quavette-render without
+        -s: a header's start song 0 plays as the engine starts it). Each
+        render starts the song afresh and reaches `start` by an exact seek,
+        whatever was rendered before.
 
         Returns a numpy int16 array when numpy can be imported, else an
         array('h'); with `out` (any writable buffer of signed 16-bit samples:
@@ -518,7 +524,7 @@ class Tune:
 
     def writes(self, calls=None, song=None):
         """The register writes of init and the first `calls` play calls of
-        song (1-based; None: the default song, as render starts it), from the
+        song (1-based; None: the song in play, as for render), from the
         song's start: the rows quavette-render --writes prints, as
         (call, sample, chip, reg, value). calls None: those of the span
         render() would give.

@@ -56,13 +56,19 @@ def test_render_is_what_quavette_render_writes(key, song, start, seconds, machin
 
 
 def test_render_twice_and_after_other_songs_is_the_same(write_tune):
-    # Each render starts its song afresh, whatever was rendered before.
+    # Each render starts its song afresh, whatever was rendered before;
+    # without a song it is the song in play.
     tune = quavette.Tune(write_tune(tone_tune()))
+    default = tune.render(0.5)
     first = tune.render(0.5, song=1)
+    assert tune.song == 1 and tune.position == 22050
     tune.render(0.7, song=3, start=0.2)
     tune.seek(12345)
     assert tune.render(0.5, song=1).tobytes() == first.tobytes()
+    assert tune.render(0.5).tobytes() == first.tobytes()
     assert tune.render(0.5, song=3).tobytes() != first.tobytes()
+    tune.start(2)
+    assert tune.render(0.5).tobytes() == default.tobytes() != first.tobytes()
 
 
 def test_seek_is_exact_forwards_and_backwards(builtin_tune):

@@ -89,11 +89,12 @@ def test_writes_of_the_songs_span(write_tune, tmp_path):
     md5 = hashlib.md5(open(path, "rb").read()).hexdigest()
     database = tmp_path / "lengths.md5"
     database.write_text("%s=0:00.5 0:01 0:00.75\n" % md5)
-    tune = quavette.Tune(path, songlengths=quavette.SongLengths.load(database))
+    lengths = quavette.SongLengths.load(database)
     for song in (None, 1, 3):
+        tune = quavette.Tune(path, songlengths=lengths)
         args = ["--songlengths", database] + (["-s", song] if song else [])
         assert [tuple(int(v) for v in r) for r in tune.writes(song=song)] == tool_writes(tmp_path, path, *args)
-    assert len(tune.frames(song=3)) == (33075 - 1) // 882 + 1
+    assert len(tune.frames()) == (33075 - 1) // 882 + 1  # song 3 is in play
 
 
 def test_recording_leaves_rendering_as_it_was(builtin_tune):

@@ -9,7 +9,8 @@
    threads at once (a concurrent.futures pool), each tune SECONDS long,
    into a new array per render and into arrays made beforehand (which
    leaves out the kernel's first touch of fresh memory): the median of the
-   rounds, and the speed-up.
+   rounds, and the speed-up; and, for comparison, quavette-render's own
+   threads (-j 1 against -j 8) on the same tunes.
 
     PYTHONPATH=build/python bench/python_speed.py build/tools/quavette-render TUNE... [-r ROUNDS] [-s SECONDS]
 
@@ -19,8 +20,10 @@ The tunes of part 2 are the first eight given (repeated when fewer).
 import argparse
 import concurrent.futures
 import os
+import shutil
 import statistics
 import subprocess
+import tempfile
 import time
 
 import quavette
@@ -88,6 +91,29 @@ def threads(paths, rounds, seconds):
               % (seconds, name, os.cpu_count(), os.getloadavg()[0], s, p, s / p, rounds))
 
 
+def native_threads(tool, paths, rounds, seconds, work):
+    # The renderer's own threads on the same eight tunes, for what the
+    # machine gives eight engines at once.
+    tunes = (paths * 8)[:8]
+    times = {1: [], 8: []}
+    for r in range(rounds):
+        for jobs in ((1, 8) if r % 2 == 0 else (8, 1)):
+            folder = os.path.join(work, "j%d-%d" % (jobs, r))
+            # One output per tune: copies of one tune get names of their own.
+            links = []
+            for i, path in enumerate(tunes):
+                link = os.path.join(work, "t%d-%d-%d.sid" % (jobs, r, i))
+                os.symlink(os.path.abspath(path), link)
+                links.append(link)
+            times[jobs].append(timed(lambda: subprocess.run(
+                [tool, "-m", "-t", str(seconds), "-j", str(jobs), "-d", folder] + links, check=True,
+                capture_output=True)))
+            shutil.rmtree(folder)
+    one, eight = statistics.median(times[1]), statistics.median(times[8])
+    print("the same with quavette-render -j 1 and -j 8 (load %.1f): %.3f s and %.3f s: %.2f times as fast"
+          % (os.getloadavg()[0], one, eight, one / eight))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("tool")
@@ -98,6 +124,8 @@ def main():
     print("quavette %s, library %s, numpy %s" % (quavette.__version__, quavette.LIBRARY_PATH, quavette.uses_numpy))
     three_minutes(options.tool, options.tunes, options.rounds)
     threads(options.tunes, options.rounds, options.seconds)
+    with tempfile.TemporaryDirectory() as work:
+        native_threads(options.tool, options.tunes, options.rounds, options.seconds, work)
 
 
 if __name__ == "__main__":

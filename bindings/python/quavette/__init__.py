@@ -21,15 +21,17 @@ in parallel.
 from ._native import FRAME_SAMPLES, LIBRARY_PATH, REGISTER_COUNT, SAMPLE_RATE
 from ._songlengths import SongLengths, songlengths
 from ._times import parse_time
-from ._tune import Header, Tune, TuneError, TuneFileError, Write, header_text
+from ._tune import Header, Tune, TuneError, TuneFileError, Write, chips, header_text
 from ._tune import numpy as _numpy
 
 __version__ = "0.1.0"
 
 #: True when the results are numpy arrays (numpy could be imported).
 uses_numpy = _numpy is not None
+#: The chip= values of Tune that this native library takes.
+CHIPS = chips()
 
 __all__ = [
-    "FRAME_SAMPLES", "Header", "LIBRARY_PATH", "REGISTER_COUNT", "SAMPLE_RATE", "SongLengths", "Tune",
+    "CHIPS", "FRAME_SAMPLES", "Header", "LIBRARY_PATH", "REGISTER_COUNT", "SAMPLE_RATE", "SongLengths", "Tune",
     "TuneError", "TuneFileError", "Write", "header_text", "parse_time", "songlengths", "uses_numpy",
 ]

@@ -94,6 +94,19 @@ _SIGNATURES = {
 }
 
 
+# Calls a library may lack (it may be older than this package, or built
+# without them): set up where present, used only then (see has()).
+_OPTIONAL_SIGNATURES = {
+    "QuavetteEngineRenderVoices": (None, [c_void_p, c_void_p, c_void_p, c_uint32]),
+    "QuavetteEngineMuteVoices": (None, [c_void_p, c_uint32]),
+    "QuavetteEngineSetChip": (None, [c_void_p, c_uint8]),
+}
+# QuavetteEngineSetChip's models.
+CHIPS = {"plain": 0, "6581": 1, "8580": 2, "auto": 3}
+# The voice outputs QuavetteEngineRenderVoices may fill: three chips of three.
+VOICE_SLOTS = 9
+
+
 def _load():
     try:
         library = ctypes.CDLL(LIBRARY_PATH)
@@ -107,6 +120,11 @@ def _load():
                               % (LIBRARY_PATH, name)) from None
         function.restype = result
         function.argtypes = arguments
+    for name, (result, arguments) in _OPTIONAL_SIGNATURES.items():
+        if hasattr(library, name):
+            function = getattr(library, name)
+            function.restype = result
+            function.argtypes = arguments
     return library
 
 

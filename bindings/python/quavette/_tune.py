@@ -151,7 +151,8 @@ class Tune:
     CIA timer's rate, start song 0 as song 1), as quavette-render's
     --compatible. chip: the sound chip; this library has one model, so only
     None or "plain" (the same) is accepted unless the native library offers
-    a choice (QuavetteEngineSetChip). songlengths: a SongLengths for this
+    a choice (QuavetteEngineSetChip): then also "6581", "8580" and "auto"
+    (the header's model); quavette.CHIPS lists what this library takes. songlengths: a SongLengths for this
     tune's lengths (default: the database of quavette.songlengths(), else
     the one under $HVSC_BASE). name: the tune's name in messages (default:
     the path, or "the image").
@@ -187,14 +188,16 @@ class Tune:
         self.name_in_messages = label if name is None else str(name)
         if machine not in _native.MACHINES:
             raise ValueError('machine is "simple" or "compatible", not %r' % (machine,))
-        if chip not in (None, "plain"):
-            raise ValueError('chip %r is not offered: this library has one sound chip model, "plain"' % (chip,))
+        chip = "plain" if chip is None else chip
+        if chip not in chips():
+            raise ValueError("chip %r is not offered: this library takes %s" % (chip, ", ".join(map(repr, chips()))))
         if songlengths is not None and not isinstance(songlengths, SongLengths):
             raise TypeError("songlengths is a quavette.SongLengths (quavette.songlengths(path)), not %s"
                             % type(songlengths).__name__)
         header = check_image(self.name_in_messages, image)
         self.machine = machine
-        self.chip = "plain"
+        self.chip = chip
+        self._muted = 0
         self.image = image
         self.md5 = hashlib.md5(image).hexdigest()
         self._songlengths = songlengths
@@ -203,6 +206,8 @@ class Tune:
         self._engine = _native.Engine()
         self._handle = self._engine.handle
         lib.QuavetteEngineSetMachine(self._handle, _native.MACHINES[machine])
+        if _native.has("QuavetteEngineSetChip"):
+            lib.QuavetteEngineSetChip(self._handle, _native.CHIPS[chip])
         if not lib.QuavetteEngineLoad(self._handle, image, len(image)):
             raise TuneError("%s is not a PSID tune: too short for its header and data offset" % self.name_in_messages)
         self._song = None
@@ -375,24 +380,8 @@ class Tune:
         numpy int16, array('h'), memoryview 'h'), fills its first samples and
         returns it. Afterwards the song stands at start + the samples
         rendered, for blocks() to go on from."""
-        number = self._song_number(song)
-        begin = to_samples(start, "start")
         out_count, out_view = _writable_samples(out) if out is not None else (None, None)
-        if seconds is None:
-            if out is not None:
-                count = out_count
-            else:
-                end = self._end(number or self.default_song)
-                if begin >= end:
-                    raise ValueError("%s: start %s is not before song %d's end at %s"
-                                     % (self.name_in_messages, format_time_exact(begin), number or self.default_song,
-                                        format_time_exact(end)))
-                count = end - begin
-        else:
-            count = to_samples(seconds, "seconds")
-            if out is not None and count > out_count:
-                raise ValueError("out holds %d samples, fewer than the %d asked for" % (out_count, count))
-        self._check_span(begin, count)
+        number, begin, count = self._span(seconds, song, start, out_count)
         if out is None:
             result, address = _sample_buffer(count)
         else:
@@ -404,6 +393,90 @@ class Tune:
             self._render_into(address, count)
         del out_view
         return result
+
+    def _span(self, seconds, song, start, out_count=None):
+        # The song, first sample and sample count of a render.
+        number = self._song_number(song)
+        begin = to_samples(start, "start")
+        if seconds is None:
+            if out_count is not None:
+                count = out_count
+            else:
+                end = self._end(number or self.default_song)
+                if begin >= end:
+                    raise ValueError("%s: start %s is not before song %d's end at %s"
+                                     % (self.name_in_messages, format_time_exact(begin), number or self.default_song,
+                                        format_time_exact(end)))
+                count = end - begin
+        else:
+            count = to_samples(seconds, "seconds")
+            if out_count is not None and count > out_count:
+                raise ValueError("out holds %d samples, fewer than the %d asked for" % (out_count, count))
+        self._check_span(begin, count)
+        return number, begin, count
+
+    def voices(self, seconds=None, song=None, start=0.0):
+        """Renders as render() does and gives (mix, voices): mix the samples
+        render() gives (the mute mask applied), voices each voice's own
+        output before the mixer, its waveform times its envelope, scaled so
+        that a voice at full level spans the 16-bit range whatever the
+        volume, the filter and the mute mask (what an oscilloscope draws).
+
+        voices is a numpy int16 array of shape (3, samples) when numpy can be
+        imported, else a list of three array('h'). Needs a native library
+        with QuavetteEngineRenderVoices."""
+        if not _native.has("QuavetteEngineRenderVoices"):
+            raise NotImplementedError("the native library %s has no per-voice render" % _native.LIBRARY_PATH)
+        number, begin, count = self._span(seconds, song, start)
+        voice_count = 3
+        mix, mix_address = _sample_buffer(count)
+        if numpy is not None:
+            parts = numpy.empty((voice_count, count), numpy.int16)
+            addresses = [parts.ctypes.data + v * count * 2 for v in range(voice_count)]
+        else:
+            parts = [_sample_buffer(count)[0] for _ in range(voice_count)]
+            addresses = [p.buffer_info()[0] for p in parts]
+        with self._lock:
+            self._restart(number)
+            if begin:
+                lib.QuavetteEngineSeek(self._handle, begin)
+            done = 0
+            while done < count:
+                take = min(_CHUNK, count - done)
+                outputs = (ctypes.c_void_p * _native.VOICE_SLOTS)(*[a + done * 2 for a in addresses])
+                lib.QuavetteEngineRenderVoices(self._handle, ctypes.c_void_p(mix_address + done * 2), outputs, take)
+                done += take
+        return mix, parts
+
+    @property
+    def muted(self):
+        """The voices left out of the mix, as QuavetteEngineMuteVoices's mask
+        (bit 0, 1, 2: voices 1, 2, 3). Set it to a mask or to a collection of
+        voice numbers (1 to 3), e.g. tune.muted = {2, 3}; it holds from the
+        next sample rendered, across songs. A muted voice still runs (it
+        syncs and ring-modulates the next) and still has its own output in
+        voices(). Needs a native library with QuavetteEngineMuteVoices."""
+        return self._muted
+
+    @muted.setter
+    def muted(self, voices):
+        if not _native.has("QuavetteEngineMuteVoices"):
+            raise NotImplementedError("the native library %s cannot mute voices" % _native.LIBRARY_PATH)
+        if isinstance(voices, bool):
+            raise TypeError("muted is a mask or a collection of voice numbers, not %r" % voices)
+        if isinstance(voices, int):
+            if not 0 <= voices <= 7:
+                raise ValueError("the mute mask of this chip's voices is from 0 to 7, not %d" % voices)
+            mask = voices
+        else:
+            mask = 0
+            for voice in voices:
+                if isinstance(voice, bool) or not isinstance(voice, int) or not 1 <= voice <= 3:
+                    raise ValueError("a voice is 1, 2 or 3, not %r" % (voice,))
+                mask |= 1 << (voice - 1)
+        with self._lock:
+            lib.QuavetteEngineMuteVoices(self._handle, mask)
+            self._muted = mask
 
     def blocks(self, size, seconds=None):
         """A generator of blocks of `size` samples of the song in play, from
@@ -481,6 +554,9 @@ class Tune:
         # Every call 882 samples after the last: the simple machine, and a
         # song the header times by the frame. The engine's song is the
         # init routine's A.
+        # Another chip than the plain one plays at the header's clock.
+        if self.chip != "plain":
+            return False
         song = lib.QuavetteEngineSong(self._handle)
         return self.machine == "simple" or not (self.header.speed >> min(song, 31) & 1)
 
@@ -561,6 +637,13 @@ class Tune:
         if numpy is not None:
             return numpy.frombuffer(table, numpy.uint8).reshape(calls, REGISTER_COUNT)
         return [bytes(table[i * REGISTER_COUNT:(i + 1) * REGISTER_COUNT]) for i in range(calls)]
+
+
+def chips():
+    """The chip= values this native library takes."""
+    if _native.has("QuavetteEngineSetChip"):
+        return tuple(_native.CHIPS)
+    return ("plain",)
 
 
 def _rebuild(image, machine, chip, name):

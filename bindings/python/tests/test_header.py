@@ -3,6 +3,7 @@ decoded as the tools decode them; song lengths from a database."""
 
 import hashlib
 import os
+import pickle
 import subprocess
 import sys
 
@@ -84,6 +85,10 @@ def test_a_tune_from_bytes_is_the_tune_from_its_file(write_tune):
     assert (from_file.md5, from_file.header, from_file.name) == (from_bytes.md5, from_bytes.header, from_bytes.name)
     assert from_file.render(1, song=2).tobytes() == from_bytes.render(1, song=2).tobytes()
     assert from_bytes.path is None and from_file.path.endswith("tune.sid")
+    # A pickled Tune (for process pools) is a fresh load of the same image.
+    copy = pickle.loads(pickle.dumps(from_file))
+    assert (copy.md5, copy.machine, copy.song) == (from_file.md5, from_file.machine, 2)
+    assert copy.render(1, song=2).tobytes() == from_bytes.render(1, song=2).tobytes()
 
 
 # Lines of a database and the lengths the tools read from them for a tune

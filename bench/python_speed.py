@@ -14,7 +14,7 @@
 
     PYTHONPATH=build/python bench/python_speed.py build/tools/quavette-render TUNE... [-r ROUNDS] [-s SECONDS]
 
-The tunes of part 2 are the first eight given (repeated when fewer).
+The thread measurements take the first eight tunes given (repeated when fewer).
 """
 
 import argparse

@@ -58,22 +58,16 @@ void StartInit(QuavetteEngine &e, uint8_t song) {
   KeyframesClear(&e);
 }
 
-// The song sample at which the next keyframe is due; past every sample
-// when none is.
-uint64_t KeyframeDue(const QuavetteEngine &e) {
-  const KeyframeStore &k = e.keyframes;
-  if (!k.keep || !k.interval || k.stopped) return ~(uint64_t)0;
-  return (uint64_t)(k.count + 1) * k.interval;
-}
-
-// The song's next count samples, and each voice's own where asked for.
+// The song's next count samples, and each voice's own where asked for
+// (the plain render has a copy of its own without them).
+template <bool kVoices>
 void RenderSpan(QuavetteEngine &e, int16_t *samples, int16_t *const *voices, uint32_t count) {
   int16_t *parts[3] = {nullptr, nullptr, nullptr};
-  for (int i = 0; voices && i < 3; i++) parts[i] = voices[i];
+  for (int i = 0; kVoices && voices && i < 3; i++) parts[i] = voices[i];
   e.sid.muted = e.muted;
   while (count) {
-    const uint64_t due = KeyframeDue(e);
-    if (e.position == due) e.keyframes.keep(&e);
+    if (e.position == e.keyframes.due) e.keyframes.keep(&e);
+    const uint32_t due = e.keyframes.due;
     if (e.samples_to_call == 0) {
       e.call++;
       if (e.kind) {
@@ -84,12 +78,16 @@ void RenderSpan(QuavetteEngine &e, int16_t *samples, int16_t *const *voices, uin
       }
     }
     uint32_t n = count < e.samples_to_call ? count : e.samples_to_call;
-    if (due > e.position && due - e.position < n) n = (uint32_t)(due - e.position);
-    SidRenderVoices(&e.sid, samples, voices ? parts : 0, n);
-    samples += n;
-    for (int16_t *&part : parts) {
-      if (part) part += n;
+    if (due > e.position && due - e.position < n) n = due - e.position;
+    if (kVoices) {
+      SidRenderVoices(&e.sid, samples, voices ? parts : 0, n);
+      for (int16_t *&part : parts) {
+        if (part) part += n;
+      }
+    } else {
+      SidRender(&e.sid, samples, n);
     }
+    samples += n;
     count -= n;
     e.samples_to_call -= n;
     e.position += n;
@@ -112,6 +110,7 @@ QuavetteEngine *EngineInit(void *memory) {
   e.machine.s = 0xFF;
   SidReset(&e.sid);
   e.call = -1;
+  e.keyframes.due = NoKeyframeDue;
   return &e;
 }
 
@@ -151,11 +150,11 @@ uint8_t QuavetteEngineStartSong(QuavetteEngine *engine, uint8_t song) {
 }
 
 void QuavetteEngineRender(QuavetteEngine *engine, int16_t *samples, uint32_t count) {
-  if (samples) RenderSpan(*engine, samples, 0, count);
+  if (samples) RenderSpan<false>(*engine, samples, 0, count);
 }
 
 void QuavetteEngineRenderVoices(QuavetteEngine *engine, int16_t *mix, int16_t *const *voices, uint32_t count) {
-  if (mix) RenderSpan(*engine, mix, voices, count);
+  if (mix) RenderSpan<true>(*engine, mix, voices, count);
 }
 
 void QuavetteEngineMuteVoices(QuavetteEngine *engine, uint32_t muted) { engine->muted = muted & 7; }

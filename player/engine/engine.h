@@ -66,6 +66,7 @@ enum {
   KeyframeDefaultInterval = SampleRate,    /* a second: a seek renders at most that */
   KeyframeMaxCount = 4096
 };
+#define NoKeyframeDue 0xFFFFFFFFu
 
 typedef struct KeyframeHead {
   uint32_t position;
@@ -83,6 +84,7 @@ typedef struct KeyframeStore {
   uint32_t chosen;          /* the interval asked for; 0: none are kept */
   uint32_t interval;        /* samples between two keyframes now: chosen, doubled at each thinning */
   uint8_t stopped;          /* one keyframe alone would pass the bound: none more this song */
+  uint32_t due;             /* the song sample of the next keyframe; NoKeyframeDue: none */
   uint32_t limit;           /* bytes the store may use */
   uint32_t count;           /* keyframes at interval, 2 x interval, ... */
   uint32_t used;            /* bytes of the arena in use */

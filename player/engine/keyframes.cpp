@@ -23,6 +23,12 @@ bool SamePage(const uint8_t *a, const uint8_t *b) {
   return true;
 }
 
+// Keyframes lie at (index + 1) x interval; the next one due follows the last.
+void Schedule(KeyframeStore &k) {
+  const uint64_t due = (uint64_t)(k.count + 1) * k.interval;
+  k.due = !k.keep || !k.interval || k.stopped || due >= NoKeyframeDue ? NoKeyframeDue : (uint32_t)due;
+}
+
 KeyframeHead *At(QuavetteEngine &e, uint32_t index) {
   return (KeyframeHead *)(e.keyframe_arena + e.keyframes.offsets[index]);
 }
@@ -44,9 +50,7 @@ void Thin(QuavetteEngine &e) {
   k.interval *= 2;
 }
 
-// Takes the keyframe due now.
-void Keep(QuavetteEngine *engine) {
-  QuavetteEngine &e = *engine;
+void Take(QuavetteEngine &e) {
   KeyframeStore &k = e.keyframes;
   uint32_t pages = 0;
   uint8_t map[32] = {0};
@@ -86,6 +90,12 @@ void Keep(QuavetteEngine *engine) {
   k.used += bytes;
 }
 
+// Takes the keyframe due now, and schedules the next.
+void Keep(QuavetteEngine *engine) {
+  Take(*engine);
+  Schedule(engine->keyframes);
+}
+
 }  // namespace
 
 extern "C" {
@@ -96,6 +106,7 @@ void KeyframesClear(QuavetteEngine *engine) {
   k.used = 0;
   k.stopped = 0;
   k.interval = k.chosen;
+  Schedule(k);
 }
 
 void KeyframesOn(QuavetteEngine *engine) {
@@ -104,6 +115,11 @@ void KeyframesOn(QuavetteEngine *engine) {
   k.keep = Keep;
   k.chosen = k.interval = KeyframeDefaultInterval;
   k.limit = KeyframeStoreBytes;
+  // Kept from the song's next start, or from here when it stands at it.
+  k.count = 0;
+  k.used = 0;
+  k.stopped = 0;
+  Schedule(k);
 }
 
 uint8_t KeyframesRestore(QuavetteEngine *engine, uint32_t sample) {

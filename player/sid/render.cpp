@@ -79,6 +79,7 @@ SidFilterSetup FilterSetup(const SidState &s) {
 }
 
 // The whole chip one sample at a time, voice 1, 2, 3 in turn.
+template <bool kVoices>
 void RenderSampleBySample(SidState &s, int16_t *out, int16_t *const *voices, uint32_t count) {
   const SidFilterSetup c = FilterSetup(s);
   SidFilterState f = {s.highpass, s.bandpass, s.lowpass};
@@ -93,7 +94,7 @@ void RenderSampleBySample(SidState &s, int16_t *out, int16_t *const *voices, uin
                                             (v.control & ControlRing) ? 0xFF : 0, v.control >> 4);
       SidEnvelopeStep(v);
       const int32_t amplitude = SidAmplitude(wave, v.envelope);
-      if (voices && voices[i]) voices[i][j] = (int16_t)(amplitude * SidVoiceOutputScale);
+      if (kVoices && voices && voices[i]) voices[i][j] = (int16_t)(amplitude * SidVoiceOutputScale);
       if ((i < 2 || s.voice3_on) && !(s.muted >> i & 1)) sums[v.filtered] += amplitude;
     }
     out[j] = SidSaturate((sums[0] + SidFilterStep(f, c, sums[1])) * c.volume);
@@ -245,7 +246,7 @@ extern "C" void SidRenderVoices(SidState *sid, int16_t *buffer, int16_t *const *
   SidState &s = *sid;
   Latch(s);
   if (kCompact) {
-    RenderSampleBySample(s, buffer, voices, count);
+    RenderSampleBySample<true>(s, buffer, voices, count);
     return;
   }
   Block b;
@@ -263,5 +264,10 @@ extern "C" void SidRenderVoices(SidState *sid, int16_t *buffer, int16_t *const *
 }
 
 extern "C" void SidRender(SidState *sid, int16_t *buffer, uint32_t count) {
-  SidRenderVoices(sid, buffer, nullptr, count);
+  if (!kCompact) {
+    SidRenderVoices(sid, buffer, nullptr, count);
+    return;
+  }
+  Latch(*sid);
+  RenderSampleBySample<false>(*sid, buffer, nullptr, count);
 }

@@ -113,7 +113,6 @@ void CheckSoundChipRanges() {
 
 // The same for the accurate chips, when the song has them.
 void CheckAccurateChipRanges() {
-  if (!test_engine.chip_kind) return;
   const AccurateSound &s = test_engine.sound;
   Require(s.count >= 1 && s.count <= EngineMaxChips);
   for (uint32_t k = 0; k < s.count; k++) {
@@ -144,8 +143,9 @@ uint32_t RenderInPieces(int16_t *out, uint32_t count, const uint32_t (&pieces)[N
     PlayerRender(out + done, n);
     done += n;
     Require(PlayerPosition() == done);
-    CheckSoundChipRanges();
-    CheckAccurateChipRanges();
+    // The plain chip renders only songs that are not on an accurate one.
+    if (test_engine.chip_kind) CheckAccurateChipRanges();
+    else CheckSoundChipRanges();
     bounded += (int)(machine_state.calls_cut_off - cut_off_before);
   }
   return done;

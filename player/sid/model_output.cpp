@@ -63,7 +63,7 @@ extern "C" void SidModelOutputRun(SidModelOutput *stage, const int32_t *mixed, i
                                   uint32_t count) {
   int64_t average = stage->highpass_state;  // sample units x 2^16
   for (uint32_t i = 0; i < count; i++) {
-    const int64_t x = (int64_t)mixed[i] << 16;
+    const int64_t x = (int64_t)mixed[i] * 65536;
     average += (x - average) >> 12;
     int64_t y = (x - average) >> 16;
     if (y > 32767) y = 32767;

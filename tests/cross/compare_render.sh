@@ -38,6 +38,8 @@ fi
 for t in "${tunes[@]}"; do
   cp "$t" "$work/tune.sid"
   compare "$(basename "$t")" "$work/tune.sid" || status=1
+  # The library's own defaults too: the plain chip on the simple machine.
+  compare "$(basename "$t"), plain" --machine simple --chip plain "$work/tune.sid" || status=1
 done
 if [ ${#tunes[@]} -gt 1 ]; then
   mkdir -p "$work/batch" "$work/native-j" "$work/windows-j"

@@ -319,7 +319,9 @@ def render(run, image, song=1, seconds=3):
     with open(source, "wb") as f:
         f.write(image)
     out = os.path.join(folder, "render.wav")
-    subprocess.run([run.args.render, "-o", out, "-s", str(song), "-t", str(seconds), source],
+    # The demos play on the library's defaults: the simple machine, the plain chip.
+    subprocess.run([run.args.render, "--machine", "simple", "--chip", "plain", "-o", out, "-s", str(song),
+                    "-t", str(seconds), source],
                    check=True, capture_output=True)
     with open(out, "rb") as f:
         return f.read()[HEADER:]

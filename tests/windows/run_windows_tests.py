@@ -42,7 +42,8 @@ def run(cmd, env, timeout, log=None):
 
 
 def render(tool, sid, out, song, seconds):
-    cmd = [tool, "-t", str(seconds), "-o", out]
+    # The Windows player plays on the library's defaults: the simple machine, the plain chip.
+    cmd = [tool, "--machine", "simple", "--chip", "plain", "-t", str(seconds), "-o", out]
     if song:
         cmd += ["-s", str(song)]
     subprocess.run(cmd + [sid], check=True, stdout=subprocess.DEVNULL)

@@ -928,3 +928,26 @@ TEST_F(RenderToolTest, ToolDefaultsAreTheCompatibleMachineAndTheHeadersChip) {
   EXPECT_NE(bad.status, 0);
   EXPECT_NE(bad.err.find("--chip needs plain, 6581, 8580 or auto"), std::string::npos) << bad.err;
 }
+
+TEST_F(RenderToolTest, InfoShowsEachChipOfAVersion4HeaderAndWhyOneIsRefused) {
+  fixture::Psid p;
+  p.version = 4;
+  p.data = {0x60, 0x00, 0x00, 0x60};
+  std::vector<uint8_t> image = fixture::Build(p);
+  image[0x77] = 0x2 << 4 | 0x1 << 6;  // 8580, the second chip a 6581
+  image[0x7A] = 0x42;                  // $D420
+  image[0x7B] = 0x80;                  // $D800: not a chip's address
+  const std::string sid = Write("chips.sid", image);
+  const ToolRun run = Tool({"--info", "--defaults", sid});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find(" Clock played :\tPAL, 985,248 Hz, a VBI call every 312 x 63 cycles\n"
+                         " Chip 1 :\t8580 at $D400\n Chip 2 :\t6581 at $D420\n"
+                         " Chip 3 :\t$D800 refused: not in $D420-$D7E0 or $DE00-$DFE0\n"),
+            std::string::npos)
+      << run.out;
+  // A render says so too; the plain chip, one chip, names both.
+  const ToolRun render = Tool({"--defaults", "-t", "0.1", "-o", Path("out.wav"), sid});
+  EXPECT_NE(render.err.find("names 1 sound chip that plays nowhere"), std::string::npos) << render.err;
+  const ToolRun plain = Tool({"-t", "0.1", "-o", Path("out.wav"), sid});
+  EXPECT_NE(plain.err.find("names 2 sound chips that play nowhere"), std::string::npos) << plain.err;
+}

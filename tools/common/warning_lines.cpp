@@ -16,8 +16,8 @@ std::vector<std::string> WarningLines(const QuavetteWarnings &w) {
   }
   if (w.chips_not_played) {
     lines.push_back("the header names " + std::to_string(w.chips_not_played) +
-                    (w.chips_not_played == 1 ? " sound chip" : " sound chips") +
-                    " that play nowhere: the plain chip is one chip (--chip auto plays them), an accurate "
+                    (w.chips_not_played == 1 ? " sound chip that plays" : " sound chips that play") +
+                    " nowhere: the plain chip is one chip (--chip auto plays them), an accurate "
                     "one refuses an address outside $D420-$D7E0 and $DE00-$DFE0 (see --info)");
   }
   if (w.calls_cut_off) {

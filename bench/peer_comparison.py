@@ -20,6 +20,10 @@ reports per tune, against the peer:
   dc       the mean of the render, in sample units
   clip     samples at full scale
   time     user CPU seconds of the render, and the peer's
+  self     the chroma of a second run of the peer against its first: the
+           peer starts from a random power-on state, and tunes that read
+           random values (noise through OSC3, say) differ from run to run,
+           so this is as close as the measure can say two renders are
 
 Needs numpy (Debian: python3-numpy); skips the peer when it is missing.
 """
@@ -135,12 +139,16 @@ def main():
     rows = {name: [] for name, _ in settings}
     with tempfile.TemporaryDirectory() as tmp:
         print(f"{'tune':34} {'sound':9} {'chroma':>6} {'drift':>7} {'level':>6} {'band dB':>12} "
-              f"{'dc':>7} {'clip':>5} {'time':>6} {'peer':>6}")
+              f"{'dc':>7} {'clip':>5} {'time':>6} {'peer':>6} {'self':>6}")
         for tune in args.tunes:
             name = os.path.basename(tune)[:34]
             peer_wav = os.path.join(tmp, "peer.wav")
             peer_time = user_time([peer, "-q", f"-t{args.seconds}", f"-w{peer_wav}", tune])
             reference = load(peer_wav)
+            user_time([peer, "-q", f"-t{args.seconds}", f"-w{peer_wav}", tune])
+            again = load(peer_wav)
+            n = min(len(again), len(reference))
+            itself = compare(again[:n], reference[:n])["chroma"]
             for sound, extra in settings:
                 ours_wav = os.path.join(tmp, "ours.wav")
                 ours_time = user_time([args.renderer, "-m", "-t", str(args.seconds), "-o", ours_wav] + extra + [tune])
@@ -148,16 +156,20 @@ def main():
                 n = min(len(ours), len(reference))
                 m = compare(ours[:n], reference[:n])
                 m.update(dc=float(ours.mean()), clip=int(np.sum(np.abs(ours) >= 32767)), time=ours_time,
-                         peer_time=peer_time)
+                         peer_time=peer_time, itself=itself)
                 rows[sound].append(m)
                 print(f"{name:34} {sound:9} {m['chroma']:6.3f} {m['drift']:7.1f} {m['level']:6.1f} "
                       f"{m['band']:+6.1f}@{m['band_at']:<5.0f} {m['dc']:7.0f} {m['clip']:5d} "
-                      f"{m['time']:6.2f} {m['peer_time']:6.2f}", flush=True)
+                      f"{m['time']:6.2f} {m['peer_time']:6.2f} {m['itself']:6.3f}", flush=True)
     for sound, ms in rows.items():
         if not ms:
             continue
         same = sum(1 for m in ms if m["chroma"] >= 0.9 and abs(m["drift"]) <= 50)
-        print(f"\n{sound}: same music {same}/{len(ms)}; median chroma {statistics.median(m['chroma'] for m in ms):.3f}, "
+        # Against what the peer gives against itself: within 0.05 of it.
+        near = sum(1 for m in ms if m["chroma"] >= min(0.9, m["itself"] - 0.05) and abs(m["drift"]) <= 50)
+        print(f"\n{sound}: same music {same}/{len(ms)} ({near}/{len(ms)} within 0.05 of the peer against itself); "
+              f"median chroma {statistics.median(m['chroma'] for m in ms):.3f} "
+              f"(the peer against itself {statistics.median(m['itself'] for m in ms):.3f}), "
               f"median |drift| {statistics.median(abs(m['drift']) for m in ms):.1f} ms/min, "
               f"median level {statistics.median(m['level'] for m in ms):+.1f} dB, "
               f"median worst band {statistics.median(abs(m['band']) for m in ms):.1f} dB, "

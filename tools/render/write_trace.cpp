@@ -23,12 +23,13 @@ void WriteTrace::Start(QuavetteEngine *engine) {
   QuavetteEngineSetWriteHook(engine, Record, this);
 }
 
-void WriteTrace::Record(void *trace, int32_t call, uint32_t sample, uint8_t, uint8_t register_number,
+// A second or third chip's registers follow the first's: $20 and $40 up.
+void WriteTrace::Record(void *trace, int32_t call, uint32_t sample, uint8_t chip, uint8_t register_number,
                         uint8_t value) {
   WriteTrace &t = *(WriteTrace *)trace;
   char line[40];
   const int n = std::snprintf(line, sizeof line, "%ld %lu %02X %02X\n", (long)call, (unsigned long)sample,
-                              register_number, value);
+                              (unsigned)(register_number | (chip & 3) << 5), value);
   t.pending_.insert(t.pending_.end(), line, line + n);
   if (t.pending_.size() >= kFlushBytes) t.failed_ = !t.Flush() || t.failed_;
 }

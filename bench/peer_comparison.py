@@ -10,8 +10,9 @@ the sidplayfp console player (`-w`, each tune's own chip model), and
 reports per tune, against the peer:
 
   chroma   the mean correlation of 0.1 s chroma vectors (pitch classes of
-           55 Hz-4 kHz) at the best common offset within +-1 s; "same music"
-           is 0.9 or more
+           55 Hz-4 kHz), aligned first to the millisecond by the amplitude
+           envelopes, then at the best common offset within +-1 s; "same
+           music" is 0.9 or more
   drift    how far the best offset moves from the first to the last third,
            in ms per minute (a tempo error shows here)
   level    RMS level difference in dB
@@ -108,7 +109,32 @@ def band_levels(x):
             for f in BANDS]
 
 
+def fine_offset(ours, peer, most_ms=250):
+    """The offset of ours against peer in samples (positive: ours is late),
+    from the amplitude envelopes at 1 ms over the first 20 s: the chroma
+    frames are 100 ms, and an offset of a part of one blurs fast music."""
+    step = RATE // 1000
+
+    def envelope(x):
+        e = np.abs(x[:20 * RATE] - np.mean(x[:20 * RATE]))
+        e = np.convolve(e, np.ones(step) / step, mode="same")[::step]
+        return (e - e.mean()) / (e.std() or 1)
+
+    a, b = envelope(ours), envelope(peer)
+    n = min(len(a), len(b))
+    a, b = a[:n], b[:n]
+    score = lambda lag: float(np.dot(a[max(0, lag):n + min(0, lag)], b[max(0, -lag):n - max(0, lag)]))
+    return max(range(-most_ms, most_ms + 1), key=score) * step
+
+
 def compare(ours, peer):
+    shift = fine_offset(ours, peer)
+    if shift > 0:
+        ours = ours[shift:]
+    elif shift < 0:
+        ours = np.concatenate([np.zeros(-shift), ours])
+    n = min(len(ours), len(peer))
+    ours, peer = ours[:n], peer[:n]
     a, b = chroma(ours), chroma(peer)
     lag, score = best_lag(a, b)
     third = len(a) // 3

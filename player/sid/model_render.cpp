@@ -137,7 +137,7 @@ extern "C" void SidModelRender(SidModel *chip, int32_t *buffer, uint32_t count) 
       numerator -= per_step;
       SidModelPushStep(c, Step(c));
     }
-    const uint32_t phase = (uint32_t)((uint64_t)numerator * SidModelFirPhases / per_step);
+    const uint32_t phase = numerator * SidModelFirPhases / per_step;  // below 2^23: no 64-bit division
     buffer[n] += SidModelFirSample(c, phase);
   }
   c.phase_numerator = numerator;

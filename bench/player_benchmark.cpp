@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "cpu/cpu.h"
-#include "player.h"
+#include "test_engine.h"
 #include "psid_fixture.h"
 #include "register_replay.h"
 #include "sid/sid.h"
@@ -95,7 +95,7 @@ void BM_SidRenderSecond(benchmark::State &state) {
   static int16_t samples[SampleRate];
   PlayerRender(samples, FrameSamples);
   for (auto _ : state) {
-    SidRender(samples, SampleRate);
+    SidRender(&sid_state, samples, SampleRate);
     benchmark::DoNotOptimize(samples[0]);
   }
   state.counters["audio_s_per_cpu_s"] =
@@ -169,15 +169,15 @@ void BM_CpuInstructions(benchmark::State &state) {
       0xD0, 0xF7,        // BNE -9
       0x4C, 0x00, 0x10,  // JMP $1000
   };
-  ResetMachine();
+  ResetMachine(&test_engine);
   std::memcpy(machine_state.memory + 0x1000, loop, sizeof loop);
   machine_state.pc = 0x1000;
   const int64_t steps = 1000000;
   for (auto _ : state) {
     if (compatible) {
-      for (int64_t i = 0; i < steps; i++) CpuStepCompatible();
+      for (int64_t i = 0; i < steps; i++) CpuStepCompatible(&machine_state);
     } else {
-      for (int64_t i = 0; i < steps; i++) CpuStep();
+      for (int64_t i = 0; i < steps; i++) CpuStep(&machine_state);
     }
     benchmark::DoNotOptimize(machine_state.a);
   }

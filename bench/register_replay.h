@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "cpu/cpu.h"
-#include "player.h"
+#include "test_engine.h"
 #include "sid/sid.h"
 
 namespace replay {
@@ -48,11 +48,11 @@ inline bool Record(Recording &r, const std::vector<uint8_t> &image, int song, ui
   r.frames.resize(frames);
   r.samples.resize((size_t)frames * FrameSamples);
   for (uint32_t i = 0; i < frames; i++) {
-    CpuCallRoutine(tune_info.play_address, 0);
+    CpuCallRoutine(&machine_state, tune_info.play_address, 0);
     Frame &f = r.frames[i];
     std::memcpy(f.registers, sid_state.registers, sizeof f.registers);
     for (int v = 0; v < 3; v++) f.envelope_states[v] = sid_state.voices[v].envelope_state;
-    SidRender(r.samples.data() + (size_t)i * FrameSamples, FrameSamples);
+    SidRender(&sid_state, r.samples.data() + (size_t)i * FrameSamples, FrameSamples);
   }
   return true;
 }
@@ -63,7 +63,7 @@ inline void Replay(const Recording &r, int16_t *out) {
   for (const Frame &f : r.frames) {
     std::memcpy(sid_state.registers, f.registers, sizeof f.registers);
     for (int v = 0; v < 3; v++) sid_state.voices[v].envelope_state = f.envelope_states[v];
-    SidRender(out, FrameSamples);
+    SidRender(&sid_state, out, FrameSamples);
     out += FrameSamples;
   }
 }

@@ -16,7 +16,7 @@
 #include <cstring>
 
 #include "cpu/cpu.h"
-#include "player.h"
+#include "test_engine.h"
 #include "sid/sid.h"
 
 namespace {
@@ -39,7 +39,7 @@ TuneInfo info_before;
 KeptImage kept_before;
 MachineState machine_before;
 SidState sid_before;
-EngineState engine_before;
+QuavetteEngine engine_before;
 
 // The song as rendered the first time and again after the seek back.
 int16_t first_pass[kSamples];
@@ -56,26 +56,24 @@ void CheckRefusedImageChangesNothing(const uint8_t *image, uint32_t size) {
   kept_before = kept_image;
   std::memcpy(&machine_before, &machine_state, sizeof machine_state);
   std::memcpy(&sid_before, &sid_state, sizeof sid_state);
-  std::memcpy(&engine_before, &engine_state, sizeof engine_state);
+  std::memcpy(&engine_before, &test_engine, sizeof test_engine);
   Require(PlayerLoad(image, size) == 0);
   // The loader refuses on its own too, whoever calls it.
-  LoadPsidImage(image, &tune_info, size);
+  LoadPsidImage(&test_engine, image, size);
   Require(std::memcmp(&info_before, &tune_info, sizeof tune_info) == 0);
-  Require(kept_before.data == kept_image.data && kept_before.size == kept_image.size &&
-          kept_before.load_address == kept_image.load_address);
+  Require(kept_before.size == kept_image.size && kept_before.load_address == kept_image.load_address &&
+          std::memcmp(kept_before.data, kept_image.data, kept_image.size) == 0);
   Require(std::memcmp(&machine_before, &machine_state, sizeof machine_state) == 0);
   Require(std::memcmp(&sid_before, &sid_state, sizeof sid_state) == 0);
-  Require(std::memcmp(&engine_before, &engine_state, sizeof engine_state) == 0);
+  Require(std::memcmp(&engine_before, &test_engine, sizeof test_engine) == 0);
 }
 
 // A machine as the player has it before its first load, so that what a
 // load does follows from the image alone, whatever the input before left.
 void BareMachine() {
-  if (kept_image.data) KeptBlockRelease(kept_image.data);
-  kept_image.data = nullptr;
   kept_image.size = 0;
   kept_image.load_address = 0;
-  ResetMachine();
+  ResetMachine(&test_engine);
 }
 
 void CheckLoaded(const uint8_t *image, uint32_t size) {
@@ -133,7 +131,7 @@ uint32_t RenderInPieces(int16_t *out, uint32_t count, const uint32_t (&pieces)[N
 }
 
 void CheckResetRestoresImage() {
-  ResetMachine();
+  ResetMachine(&test_engine);
   const MachineState &m = machine_state;
   Require(m.a == 0 && m.x == 0 && m.y == 0 && m.p == 0 && m.s == 0xFF && m.pc == 0);
   const uint32_t begin = kept_image.load_address;
@@ -150,8 +148,8 @@ void CheckResetRestoresImage() {
 // again must leave the same vector.
 void CheckDiscoveredPlayAddress(const uint8_t *image) {
   if (BigEndianWord(image + 0x0C) != 0) return;
-  ResetMachine();
-  CpuCallRoutine(tune_info.init_address, 0);
+  ResetMachine(&test_engine);
+  CpuCallRoutine(&machine_state, tune_info.init_address, 0);
   Require(tune_info.play_address ==
           (machine_state.memory[0x0314] | machine_state.memory[0x0315] << 8));
 }

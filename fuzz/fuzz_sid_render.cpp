@@ -37,11 +37,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::memcpy(&expected, &sid_state, sizeof expected);
     fast.assign(length, 0);
     slow.assign(length, 1);
-    SidRender(fast.data(), length);
+    SidRender(&sid_state, fast.data(), length);
     oracle::SidRender(expected, slow.data(), length);
     if (fast != slow || std::memcmp(&sid_state, &expected, sizeof expected) != 0) std::abort();
     if (!next.left) break;
-    oracle::RandomWrites(next);
+    oracle::RandomWrites(sid_state, next);
     length = oracle::RandomCallLength(next);
   }
   return 0;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "engine.h"
 #include "interrupt.h"
 #include "render_options.h"
 #include "render_output.h"
@@ -36,12 +37,14 @@ int PrintInfo(const RenderOptions &options, const SongLengths &db) {
       continue;
     }
     if (paths.size() > 1) std::printf("%s%s:\n", i ? "\n" : "", tune.name.c_str());
-    std::fputs(TuneInfoText(tune, db).c_str(), stdout);
+    const uint8_t machine = options.compatible ? PlayerMachineCompatible : PlayerMachineSimple;
+    std::fputs(TuneInfoText(tune, db, machine).c_str(), stdout);
     // What init alone shows: the start song, the timing, init's own opcodes and bound.
     if (IsRsid(tune.header)) continue;
-    PlayerSetMachine(options.compatible ? PlayerMachineCompatible : PlayerMachineSimple);
-    PlayerLoad(tune.image.data(), (uint32_t)tune.image.size());
-    for (const std::string &line : SongWarnings(tune.name)) std::fprintf(stderr, "%s\n", line.c_str());
+    Engine engine;
+    QuavetteEngineSetMachine(engine.get(), machine);
+    QuavetteEngineLoad(engine.get(), tune.image.data(), (uint32_t)tune.image.size());
+    for (const std::string &line : SongWarnings(engine.get(), tune.name)) std::fprintf(stderr, "%s\n", line.c_str());
   }
   return status;
 }

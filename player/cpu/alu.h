@@ -6,29 +6,27 @@
 
 #include "bus.h"
 
-static inline void AluSetNZ(uint8_t result) {
-  BusSetFlag(FlagN, result & 0x80);
-  BusSetFlag(FlagZ, result == 0);
+static inline void AluSetNZ(MachineState &m, uint8_t result) {
+  BusSetFlag(m, FlagN, result & 0x80);
+  BusSetFlag(m, FlagZ, result == 0);
 }
 
 // A = A + addend + C; SBC is this with the operand inverted.
-static inline void AluAddBinary(uint8_t addend) {
-  MachineState &m = machine_state;
-  m.work = (uint16_t)(m.a + addend + (m.p & FlagC));
-  BusSetFlag(FlagC, m.work & 0x100);
+static inline void AluAddBinary(MachineState &m, uint8_t addend) {
+    m.work = (uint16_t)(m.a + addend + (m.p & FlagC));
+  BusSetFlag(m, FlagC, m.work & 0x100);
   // Overflow: both inputs have one sign and the result the other.
-  BusSetFlag(FlagV, ~(m.a ^ addend) & (m.a ^ m.work) & 0x80);
+  BusSetFlag(m, FlagV, ~(m.a ^ addend) & (m.a ^ m.work) & 0x80);
   m.a = (uint8_t)m.work;
-  AluSetNZ(m.a);
+  AluSetNZ(m, m.a);
 }
 
 // CMP, CPX, CPY: the flags of register - value, nothing stored.
-static inline void AluCompare(uint8_t reg, uint8_t value) {
-  MachineState &m = machine_state;
-  m.work = (uint16_t)(reg - value);
-  BusSetFlag(FlagZ, reg == value);
-  BusSetFlag(FlagN, m.work & 0x80);
-  BusSetFlag(FlagC, reg >= value);
+static inline void AluCompare(MachineState &m, uint8_t reg, uint8_t value) {
+    m.work = (uint16_t)(reg - value);
+  BusSetFlag(m, FlagZ, reg == value);
+  BusSetFlag(m, FlagN, m.work & 0x80);
+  BusSetFlag(m, FlagC, reg >= value);
 }
 
 #endif

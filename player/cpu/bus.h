@@ -6,11 +6,10 @@
 #define QUAVETTE_CPU_BUS_H
 
 #include "cpu.h"
-#include "sid/sid.h"
 
-static inline uint8_t BusReadByte(uint16_t address, uint8_t advance_pc) {
-  const uint8_t value = machine_state.memory[address];
-  if (advance_pc) machine_state.pc = (uint16_t)(machine_state.pc + 1);
+static inline uint8_t BusReadByte(MachineState &m, uint16_t address, uint8_t advance_pc) {
+  const uint8_t value = m.memory[address];
+  if (advance_pc) m.pc = (uint16_t)(m.pc + 1);
   return value;
 }
 
@@ -18,29 +17,29 @@ static inline uint8_t BusReadByte(uint16_t address, uint8_t advance_pc) {
 // 32 register numbers repeat across $D400-$D7FF. The store goes through
 // CpuWriteSid (machine_state.cpp), out of line: it is rare, and each
 // instruction that stores stays small.
-static inline void BusWriteByte(uint16_t address, uint8_t value) {
+static inline void BusWriteByte(MachineState &m, uint16_t address, uint8_t value) {
   if ((address & 0xFC00) == 0xD400) {
-    CpuWriteSid((uint8_t)(address & 0x1F), value);
+    CpuWriteSid(&m, (uint8_t)(address & 0x1F), value);
   } else {
-    machine_state.memory[address] = value;
+    m.memory[address] = value;
   }
 }
 
 // Without a branch: the flags depend on the data, which no branch predictor guesses.
-static inline void BusSetFlag(uint8_t mask, uint32_t condition) {
+static inline void BusSetFlag(MachineState &m, uint8_t mask, uint32_t condition) {
   const uint8_t set = (uint8_t)(0 - (uint8_t)(condition != 0));
-  machine_state.p = (uint8_t)((machine_state.p & ~mask) | (set & mask));
+  m.p = (uint8_t)((m.p & ~mask) | (set & mask));
 }
 
 // The stack pointer stops at both ends of page one instead of wrapping.
-static inline void BusPush(uint8_t value) {
-  BusWriteByte((uint16_t)(0x0100 + machine_state.s), value);
-  if (machine_state.s != 0) machine_state.s--;
+static inline void BusPush(MachineState &m, uint8_t value) {
+  BusWriteByte(m, (uint16_t)(0x0100 + m.s), value);
+  if (m.s != 0) m.s--;
 }
 
-static inline uint8_t BusPull(void) {
-  if (machine_state.s != 0xFF) machine_state.s++;
-  return BusReadByte((uint16_t)(0x0100 + machine_state.s), 0);
+static inline uint8_t BusPull(MachineState &m) {
+  if (m.s != 0xFF) m.s++;
+  return BusReadByte(m, (uint16_t)(0x0100 + m.s), 0);
 }
 
 #endif

@@ -7,9 +7,13 @@
  * there is no ROM, no banking and no other I/O. The stack pointer stops at
  * both ends of the stack page instead of wrapping.
  *
- * The compatible machine (CpuStepCompatible, installed as cpu_hooks.step)
- * adds what real tunes rely on: the undocumented opcodes with their real
- * lengths and results, and decimal-mode ADC and SBC.
+ * The compatible machine (CpuStepCompatible, installed as the machine's
+ * step) adds what real tunes rely on: the undocumented opcodes with their
+ * real lengths and results, and decimal-mode ADC and SBC.
+ *
+ * Every procedure takes the machine it runs: a program may have any
+ * number of them. The processor reaches the sound chip only through the
+ * machine's chip_write, which its owner wires up.
  */
 #ifndef QUAVETTE_CPU_H
 #define QUAVETTE_CPU_H
@@ -20,7 +24,12 @@
 extern "C" {
 #endif
 
-typedef struct MachineState {
+typedef struct MachineState MachineState;
+typedef void (*CpuStepFunction)(MachineState *m);
+/* A store into the chip's page: register_number is the address AND $1F. */
+typedef void (*CpuChipWrite)(void *chip, uint8_t register_number, uint8_t value);
+
+struct MachineState {
   uint8_t operand;          /* operand byte of the instruction in progress */
   uint16_t work;            /* target, return address, 9-bit sum or shift, difference */
   uint8_t a;
@@ -31,10 +40,12 @@ typedef struct MachineState {
   uint16_t pc;
   uint32_t undocumented_run; /* undocumented opcodes run as one-byte no-ops since the reset */
   uint32_t calls_cut_off;   /* routine calls stopped by the instruction bound since the reset */
+  /* The wiring, which CpuReset keeps: set by the machine's owner. */
+  CpuStepFunction step;     /* runs one instruction; null: CpuStep */
+  CpuChipWrite chip_write;  /* takes every store to $D400-$D7FF; null: dropped */
+  void *chip;               /* chip_write's first argument */
   uint8_t memory[65536];
-} MachineState;
-
-extern MachineState machine_state;
+};
 
 enum {
   FlagC = 0x01,
@@ -54,30 +65,28 @@ enum {
  */
 enum { CpuCallInstructionLimit = 2000000 };
 
-/* What the compatible machine and the tools plug into the processor. Each
-   is null unless installed, and a null one costs a compare. */
-typedef struct CpuHooks {
-  void (*step)(void);       /* runs one instruction instead of CpuStep */
-  void (*sid_write)(uint8_t register_number, uint8_t value);  /* sees every store to the chip's page, number AND $1F */
-} CpuHooks;
+/* Registers, counters and memory to zero and S to $FF; the wiring stays. */
+void CpuReset(MachineState *m);
 
-extern CpuHooks cpu_hooks;
+uint8_t CpuReadByte(MachineState *m, uint16_t address, uint8_t advance_pc);
+void CpuWriteByte(MachineState *m, uint16_t address, uint8_t value);
+void CpuSetFlag(MachineState *m, uint8_t mask, uint32_t condition);
+void CpuPush(MachineState *m, uint8_t value);
+/* A store into the chip's page, handed to chip_write. */
+void CpuWriteSid(MachineState *m, uint8_t register_number, uint8_t value);
+uint8_t CpuPull(MachineState *m);
 
-uint8_t CpuReadByte(uint16_t address, uint8_t advance_pc);
-void CpuWriteByte(uint16_t address, uint8_t value);
-void CpuSetFlag(uint8_t mask, uint32_t condition);
-void CpuPush(uint8_t value);
-/* A store into the chip's page: the write hook, then the chip. */
-void CpuWriteSid(uint8_t register_number, uint8_t value);
-uint8_t CpuPull(void);
-
-void CpuStep(void);
-void CpuStepCompatible(void);
-/* Runs a routine with A = value until it returns or has run limit
-   instructions (then calls_cut_off counts it). */
-void CpuCallRoutineBounded(uint16_t address, uint8_t value, uint32_t limit);
+void CpuStep(MachineState *m);
+/* CpuStep until the routine returns (PC $0000 or $0001) or limit
+   instructions have run; the number run. The simple machine's loop, with
+   the instruction inlined. */
+uint32_t CpuRunDocumented(MachineState *m, uint32_t limit);
+void CpuStepCompatible(MachineState *m);
+/* Runs a routine with A = value on the machine's step until it returns or
+   has run limit instructions (then calls_cut_off counts it). */
+void CpuCallRoutineBounded(MachineState *m, uint16_t address, uint8_t value, uint32_t limit);
 /* The same with the limit CpuCallInstructionLimit. */
-void CpuCallRoutine(uint16_t address, uint8_t value);
+void CpuCallRoutine(MachineState *m, uint16_t address, uint8_t value);
 
 #ifdef __cplusplus
 }

@@ -1,22 +1,32 @@
-// The processor's state and its primitives. The bodies of all but the
-// sound-chip store are in bus.h, shared with the instruction loop.
+// The processor's primitives. The bodies of all but the sound-chip store
+// are in bus.h, shared with the instruction loop.
 #include "bus.h"
 #include "cpu.h"
 
 extern "C" {
 
-MachineState machine_state;
-CpuHooks cpu_hooks;
+void CpuReset(MachineState *m) {
+  const CpuStepFunction step = m->step;
+  const CpuChipWrite chip_write = m->chip_write;
+  void *const chip = m->chip;
+  uint8_t *bytes = (uint8_t *)m;
+  for (uint32_t i = 0; i < sizeof *m; i++) bytes[i] = 0;
+  m->step = step;
+  m->chip_write = chip_write;
+  m->chip = chip;
+  m->s = 0xFF;
+}
 
-uint8_t CpuReadByte(uint16_t address, uint8_t advance_pc) { return BusReadByte(address, advance_pc); }
-void CpuWriteByte(uint16_t address, uint8_t value) { BusWriteByte(address, value); }
-void CpuSetFlag(uint8_t mask, uint32_t condition) { BusSetFlag(mask, condition); }
-void CpuPush(uint8_t value) { BusPush(value); }
-uint8_t CpuPull(void) { return BusPull(); }
+uint8_t CpuReadByte(MachineState *m, uint16_t address, uint8_t advance_pc) {
+  return BusReadByte(*m, address, advance_pc);
+}
+void CpuWriteByte(MachineState *m, uint16_t address, uint8_t value) { BusWriteByte(*m, address, value); }
+void CpuSetFlag(MachineState *m, uint8_t mask, uint32_t condition) { BusSetFlag(*m, mask, condition); }
+void CpuPush(MachineState *m, uint8_t value) { BusPush(*m, value); }
+uint8_t CpuPull(MachineState *m) { return BusPull(*m); }
 
-void CpuWriteSid(uint8_t register_number, uint8_t value) {
-  if (cpu_hooks.sid_write) cpu_hooks.sid_write(register_number, value);
-  SidWriteRegister(register_number, value);
+void CpuWriteSid(MachineState *m, uint8_t register_number, uint8_t value) {
+  if (m->chip_write) m->chip_write(m->chip, register_number, value);
 }
 
 }  // extern "C"

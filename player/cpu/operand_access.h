@@ -8,27 +8,26 @@
 #include "bus.h"
 #include "decoding.h"
 
-static inline uint8_t AccessOperand(uint8_t mode, uint8_t value, uint8_t kind) {
-  MachineState &m = machine_state;
-
+static inline uint8_t AccessOperand(MachineState &m, uint8_t mode, uint8_t value, uint8_t kind) {
+  
   if (mode == Accumulator) {
     if (kind == Load) return m.a;
     m.a = value;
     return 0;
   }
-  if (mode == Immediate) return BusReadByte(m.pc, 1);
+  if (mode == Immediate) return BusReadByte(m, m.pc, 1);
 
   uint16_t operand;  // hhll for modes 0-2, ll otherwise
   if (kind == WriteBack) {
     if (mode <= AbsoluteY) {
-      operand = (uint16_t)(BusReadByte((uint16_t)(m.pc - 2), 0) |
-                           BusReadByte((uint16_t)(m.pc - 1), 0) << 8);
+      operand = (uint16_t)(BusReadByte(m, (uint16_t)(m.pc - 2), 0) |
+                           BusReadByte(m, (uint16_t)(m.pc - 1), 0) << 8);
     } else {
-      operand = BusReadByte((uint16_t)(m.pc - 1), 0);
+      operand = BusReadByte(m, (uint16_t)(m.pc - 1), 0);
     }
   } else {
-    operand = BusReadByte(m.pc, 1);
-    if (mode <= AbsoluteY) operand = (uint16_t)(operand | BusReadByte(m.pc, 1) << 8);
+    operand = BusReadByte(m, m.pc, 1);
+    if (mode <= AbsoluteY) operand = (uint16_t)(operand | BusReadByte(m, m.pc, 1) << 8);
   }
 
   uint16_t address;
@@ -41,19 +40,19 @@ static inline uint8_t AccessOperand(uint8_t mode, uint8_t value, uint8_t kind) {
     case ZeroPageY: address = (uint8_t)(operand + m.y); break;
     case IndirectX: {
       uint8_t q = (uint8_t)(operand + m.x);
-      address = (uint16_t)(BusReadByte(q, 0) | BusReadByte((uint8_t)(q + 1), 0) << 8);
+      address = (uint16_t)(BusReadByte(m, q, 0) | BusReadByte(m, (uint8_t)(q + 1), 0) << 8);
       break;
     }
     default: {  // IndirectY
-      uint16_t pointer = (uint16_t)(BusReadByte(operand, 0) |
-                                    BusReadByte((uint8_t)(operand + 1), 0) << 8);
+      uint16_t pointer = (uint16_t)(BusReadByte(m, operand, 0) |
+                                    BusReadByte(m, (uint8_t)(operand + 1), 0) << 8);
       address = (uint16_t)(pointer + m.y);
       break;
     }
   }
 
-  if (kind == Load) return BusReadByte(address, 0);
-  BusWriteByte(address, value);
+  if (kind == Load) return BusReadByte(m, address, 0);
+  BusWriteByte(m, address, value);
   return 0;
 }
 

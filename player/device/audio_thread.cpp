@@ -10,7 +10,7 @@
 // caller around everything it does to the device or the machine. A stop
 // therefore falls between two passes, never inside one, and no block
 // computed from before a stop can land in the ring after it.
-#include "player.h"
+#include "device.h"
 
 extern "C" {
 

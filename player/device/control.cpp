@@ -2,7 +2,7 @@
 // the caller's one thread; the audio thread runs beside them, and every
 // step here that touches the device, the machine or the ring holds the
 // render lock of the audio thread's file.
-#include "player.h"
+#include "device.h"
 
 extern "C" {
 
@@ -29,8 +29,8 @@ void PlayerOpen(const void *source, uint32_t size, uint8_t from_memory,
   if (p.running) PlayerClose();
 
   // No audio thread exists now, so the machine is the caller's alone.
-  EngineOpen(image, size, use_default_song, song);
-  p.current_song = engine_state.song;
+  DefaultEngineOpen(image, size, use_default_song, song);
+  p.current_song = DefaultEngine()->song;
 
   PlayerMarkStarting(1);
   p.thread = CreateThread(0, 0, AudioThreadMain, 0, 0, 0);
@@ -76,7 +76,7 @@ static void StopLocked(void) {
     if (p.output_started >= OutputPaused) waveOutRestart(p.wave_out);
     SetFlag(&p.output_started, OutputStopped);
   }
-  EngineStartSong(p.current_song);
+  EngineStartSong(DefaultEngine(), p.current_song);
   FillRing();
 }
 

@@ -7,7 +7,7 @@
 // what was taken instead keeps the song in time with the device after any
 // stall, and only the blocks it played before they could be refilled are
 // lost.
-#include "player.h"
+#include "device.h"
 
 extern "C" {
 

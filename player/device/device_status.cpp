@@ -3,7 +3,7 @@
 // answers come from the device's own position, as the audio thread last
 // read it, so they follow what the device has taken rather than what has
 // been rendered ahead of it (the ring runs 16 blocks ahead).
-#include "player.h"
+#include "device.h"
 
 extern "C" {
 

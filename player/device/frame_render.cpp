@@ -1,7 +1,7 @@
 // One frame block: the engine's next 882 samples (1/50 s at 44100 Hz),
 // kept as rendered beside the ring and written at the volume as equal left
 // and right samples into the next segment of the output ring.
-#include "player.h"
+#include "device.h"
 
 extern "C" {
 
@@ -28,9 +28,8 @@ void RenderFrameBlock(void) {
   p.write_segment = (s + 1) % RingSegments;
   PlayerRender(p.blocks[s], FrameSamples);
   // The meters show each voice as the block leaves it.
-  for (uint32_t v = 0; v < 3; v++) {
-    p.voice_levels[s][v] = (uint8_t)(sid_state.voices[v].envelope >> 16);
-  }
+  const uint32_t levels = QuavetteEngineLevels(DefaultEngine());
+  for (uint32_t v = 0; v < 3; v++) p.voice_levels[s][v] = (uint8_t)(levels >> 8 * v);
   WriteSegment(s);
 }
 

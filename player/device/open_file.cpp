@@ -9,7 +9,7 @@
 // It calls the rest of the player through quavette.h alone, so it is an
 // object of its own in the shipped archive, linked only into programs that
 // open files by name.
-#include "player.h"
+#include "device.h"
 
 extern "C" {
 

@@ -2,7 +2,7 @@
 // played yet; a new volume rewrites all of them from their unscaled copies,
 // so it is heard at the device's next read instead of a ring later. It is
 // the player's, not the tune's: it holds across songs, opens and closes.
-#include "player.h"
+#include "device.h"
 
 extern "C" {
 

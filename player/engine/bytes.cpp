@@ -1,6 +1,6 @@
 // The library's own copying and clearing: it links into programs without
 // a C runtime, so it cannot lean on memcpy and memset.
-#include "player.h"
+#include "engine.h"
 
 extern "C" {
 

@@ -10,36 +10,37 @@
 // writes happen between two pieces of the same frame.
 //
 // The compatible machine (machine_compatible.cpp) changes three things
-// through engine_state.machine: the processor's instruction, the song init
+// through the engine's kind: the processor's instruction, the song init
 // is given, and when the next call comes. Everything its schedule depends
 // on lies in memory (the timer latch), in the song's header bits or in
 // cycle_remainder, which restarts at 0 with the song, so a seek back to
 // the song's start is exact on both machines.
-#include "cpu/cpu.h"
-#include "player.h"
-#include "sid/sid.h"
-
-extern "C" {
-
-EngineState engine_state;
+#include "engine.h"
 
 namespace {
 
 // The song's clock back at its start, before the first play call.
-void RestartTimeline(void) {
-  EngineState &e = engine_state;
+void RestartTimeline(QuavetteEngine &e) {
   e.position = 0;
   e.samples_to_call = 0;
   e.cycle_remainder = 0;
   e.call = -1;
 }
 
+// Every store into the chip's page: the program's hook sees it first.
+void ChipWrite(void *chip, uint8_t register_number, uint8_t value) {
+  QuavetteEngine &e = *(QuavetteEngine *)chip;
+  if (e.write_hook) {
+    e.write_hook(e.write_user, e.call, e.call < 0 ? 0 : e.position, 0, register_number, value);
+  }
+  SidWriteRegister(&e.sid, register_number, value);
+}
+
 // The machine chosen last comes into effect, for every routine from here
 // (play-address discovery runs init too: its writes count as init's).
-void SelectMachine(void) {
-  EngineState &e = engine_state;
-  e.machine = e.next_machine;
-  cpu_hooks.step = e.machine ? e.machine->step : 0;
+void SelectMachine(QuavetteEngine &e) {
+  e.kind = e.next_kind;
+  e.machine.step = e.kind ? e.kind->step : 0;
   e.call = -1;
 }
 
@@ -47,58 +48,77 @@ void SelectMachine(void) {
 // returns to exactly that state: a start after an open ran init on the
 // memory that play-address discovery and the previous tune left, which a
 // reset alone would not give back.
-void StartInit(uint8_t song) {
-  EngineState &e = engine_state;
-  if (e.machine) song = e.machine->start(song);
-  CpuCallRoutine(tune_info.init_address, song);
+void StartInit(QuavetteEngine &e, uint8_t song) {
+  if (e.kind) song = e.kind->start(&e, song);
+  CpuCallRoutine(&e.machine, e.info.init_address, song);
   e.song = song;
-  RestartTimeline();
-  CopyBytes(&machine_state, &e.start_machine, sizeof machine_state);
-  CopyBytes(&sid_state, &e.start_sid, sizeof sid_state);
+  RestartTimeline(e);
+  CopyBytes(&e.machine, &e.start_machine, sizeof e.machine);
+  CopyBytes(&e.sid, &e.start_sid, sizeof e.sid);
 }
 
 }  // namespace
 
-uint8_t EngineOpen(const void *image, uint32_t size, uint8_t use_default_song, uint8_t song) {
+extern "C" {
+
+uint32_t QuavetteEngineSize(void) { return sizeof(QuavetteEngine); }
+
+QuavetteEngine *QuavetteEngineInit(void *memory) {
+  if (!memory || ((uintptr_t)memory & (QuavetteEngineAlignment - 1))) return 0;
+  QuavetteEngine &e = *(QuavetteEngine *)memory;
+  ClearBytes(&e, sizeof e);
+  e.machine.chip_write = ChipWrite;
+  e.machine.chip = &e;
+  e.machine.s = 0xFF;
+  SidReset(&e.sid);
+  e.call = -1;
+  return &e;
+}
+
+uint8_t EngineOpen(QuavetteEngine *engine, const void *image, uint32_t size, uint8_t use_default_song,
+                   uint8_t song) {
+  QuavetteEngine &e = *engine;
   if (!PlayerValidateImage(image, size)) return 0;
-  SelectMachine();
-  ResetMachine();
-  LoadPsidImage((const uint8_t *)image, &tune_info, size);
+  SelectMachine(e);
+  ResetMachine(&e);
+  LoadPsidImage(&e, (const uint8_t *)image, size);
   // Not held against the song count: a default song of 0 gives index 255.
-  if (use_default_song & 1) song = (uint8_t)(tune_info.default_song - 1);
-  StartInit(song);
+  if (use_default_song & 1) song = (uint8_t)(e.info.default_song - 1);
+  StartInit(e, song);
   return 1;
 }
 
-void EngineStartSong(uint8_t song) {
-  SelectMachine();
-  ResetMachine();
-  StartInit(song);
+void EngineStartSong(QuavetteEngine *engine, uint8_t song) {
+  SelectMachine(*engine);
+  ResetMachine(engine);
+  StartInit(*engine, song);
 }
 
-uint8_t PlayerLoad(const void *image, uint32_t size) { return EngineOpen(image, size, 1, 0); }
+uint8_t QuavetteEngineLoad(QuavetteEngine *engine, const void *image, uint32_t size) {
+  return EngineOpen(engine, image, size, 1, 0);
+}
 
-uint8_t PlayerStartSong(uint8_t song) {
-  if (song >= tune_info.song_count) return 0;
-  EngineStartSong(song);
+uint8_t QuavetteEngineStartSong(QuavetteEngine *engine, uint8_t song) {
+  if (song >= engine->info.song_count) return 0;
+  EngineStartSong(engine, song);
   return 1;
 }
 
-void PlayerRender(int16_t *samples, uint32_t count) {
-  EngineState &e = engine_state;
+void QuavetteEngineRender(QuavetteEngine *engine, int16_t *samples, uint32_t count) {
+  QuavetteEngine &e = *engine;
   if (!samples) return;
   while (count) {
     if (e.samples_to_call == 0) {
       e.call++;
-      if (e.machine) {
-        e.samples_to_call = e.machine->play();
+      if (e.kind) {
+        e.samples_to_call = e.kind->play(&e);
       } else {
-        CpuCallRoutine(tune_info.play_address, 0);
+        CpuCallRoutine(&e.machine, e.info.play_address, 0);
         e.samples_to_call = FrameSamples;
       }
     }
     const uint32_t n = count < e.samples_to_call ? count : e.samples_to_call;
-    SidRender(samples, n);
+    SidRender(&e.sid, samples, n);
     samples += n;
     count -= n;
     e.samples_to_call -= n;
@@ -106,20 +126,20 @@ void PlayerRender(int16_t *samples, uint32_t count) {
   }
 }
 
-uint32_t PlayerPosition(void) { return engine_state.position; }
+uint32_t QuavetteEnginePosition(const QuavetteEngine *engine) { return engine->position; }
 
-void PlayerSeek(uint32_t sample) {
-  EngineState &e = engine_state;
+void QuavetteEngineSeek(QuavetteEngine *engine, uint32_t sample) {
+  QuavetteEngine &e = *engine;
   if (sample < e.position) {
-    CopyBytes(&e.start_machine, &machine_state, sizeof machine_state);
-    CopyBytes(&e.start_sid, &sid_state, sizeof sid_state);
-    RestartTimeline();
+    CopyBytes(&e.start_machine, &e.machine, sizeof e.machine);
+    CopyBytes(&e.start_sid, &e.sid, sizeof e.sid);
+    RestartTimeline(e);
   }
   // The skipped samples are rendered and dropped: the chip's state after
   // them depends on every one.
   while (e.position < sample) {
     const uint32_t left = sample - e.position;
-    PlayerRender(e.scratch, left < (uint32_t)FrameSamples ? left : (uint32_t)FrameSamples);
+    QuavetteEngineRender(&e, e.scratch, left < (uint32_t)FrameSamples ? left : (uint32_t)FrameSamples);
   }
 }
 

@@ -1,5 +1,5 @@
 // The compatible machine: tunes as a C64 plays them, where this differs
-// from the simple machine. PlayerSetMachine is the one way in, so a program
+// from the simple machine. QuavetteEngineSetMachine is the one way in, so a program
 // that never calls it carries none of this.
 //
 // - Every routine runs on CpuStepCompatible: undocumented opcodes and
@@ -16,8 +16,7 @@
 // Call times are exact in integers: each call's cycles x 44100 go into
 // samples with the remainder carried, so the n-th call comes at
 // floor(cycles so far x 44100 / 985248) however long the song plays.
-#include "cpu/cpu.h"
-#include "player.h"
+#include "engine.h"
 
 namespace {
 
@@ -38,29 +37,29 @@ enum {
   InstructionsPerCycle = CpuCallInstructionLimit / PalFrameCycles
 };
 
-uint8_t StartSong(uint8_t song) {
+uint8_t StartSong(QuavetteEngine *engine, uint8_t song) {
   // A start song of 0 reaches here as index 255.
   if (song == 0xFF) song = 0;
-  if (SongUsesCiaTimer(kept_image.speed, song)) {
-    machine_state.memory[TimerLatchLow] = (uint8_t)KernalTimerLatch;
-    machine_state.memory[TimerLatchHigh] = (uint8_t)(KernalTimerLatch >> 8);
+  if (SongUsesCiaTimer(engine->image.speed, song)) {
+    engine->machine.memory[TimerLatchLow] = (uint8_t)KernalTimerLatch;
+    engine->machine.memory[TimerLatchHigh] = (uint8_t)(KernalTimerLatch >> 8);
   }
   return song;
 }
 
-uint32_t PlayCall(void) {
-  EngineState &e = engine_state;
-  if (!SongUsesCiaTimer(kept_image.speed, e.song)) {
-    CpuCallRoutine(tune_info.play_address, 0);
+uint32_t PlayCall(QuavetteEngine *engine) {
+  QuavetteEngine &e = *engine;
+  if (!SongUsesCiaTimer(e.image.speed, e.song)) {
+    CpuCallRoutine(&e.machine, e.info.play_address, 0);
     return FrameSamples;
   }
   // The interval that starts with this call: the latch as the call begins.
-  const uint8_t *memory = machine_state.memory;
+  const uint8_t *memory = e.machine.memory;
   uint32_t cycles = (uint32_t)(memory[TimerLatchLow] | memory[TimerLatchHigh] << 8) + 1;
   if (cycles < MinimumCallCycles) cycles = MinimumCallCycles;
   const uint32_t limit = cycles < PalFrameCycles ? cycles * InstructionsPerCycle
                                                  : (uint32_t)CpuCallInstructionLimit;
-  CpuCallRoutineBounded(tune_info.play_address, 0, limit);
+  CpuCallRoutineBounded(&e.machine, e.info.play_address, 0, limit);
   // samples = cycles x 44100 / 985248; at most 65536 x 44100 + 985247 < 2^32.
   const uint32_t scaled = cycles * SampleRate + e.cycle_remainder;
   e.cycle_remainder = scaled % PalClock;
@@ -71,7 +70,7 @@ const EngineMachine compatible_machine = {CpuStepCompatible, StartSong, PlayCall
 
 }  // namespace
 
-extern "C" void PlayerSetMachine(uint8_t machine) {
-  if (machine == PlayerMachineSimple) engine_state.next_machine = 0;
-  if (machine == PlayerMachineCompatible) engine_state.next_machine = &compatible_machine;
+extern "C" void QuavetteEngineSetMachine(QuavetteEngine *engine, uint8_t machine) {
+  if (machine == PlayerMachineSimple) engine->next_kind = 0;
+  if (machine == PlayerMachineCompatible) engine->next_kind = &compatible_machine;
 }

@@ -1,7 +1,7 @@
-// The whole PSID header, for the tools that show it and for what checks a
-// tune's timing. Kept apart from the loader, which reads only the fields
+// The whole PSID header, for the programs that show it and for what
+// checks a tune's timing. Kept apart from the loader, which reads only the fields
 // playing needs, so that a program that only plays does not carry it.
-#include "player.h"
+#include "engine.h"
 
 namespace {
 
@@ -9,7 +9,10 @@ uint16_t Word(const uint8_t *p) { return (uint16_t)(p[0] << 8 | p[1]); }
 
 }  // namespace
 
-extern "C" uint8_t ReadPsidHeader(const uint8_t *image, uint32_t size, PsidHeader *h) {
+extern "C" {
+
+uint8_t QuavetteReadHeader(const void *bytes, uint32_t size, QuavetteHeader *h) {
+  const uint8_t *image = (const uint8_t *)bytes;
   ClearBytes(h, sizeof *h);
   if (!image || size < PsidHeaderSize) return 0;
   CopyBytes(image, h->magic, 4);
@@ -31,3 +34,9 @@ extern "C" uint8_t ReadPsidHeader(const uint8_t *image, uint32_t size, PsidHeade
   }
   return 1;
 }
+
+uint8_t QuavetteEngineHeader(const QuavetteEngine *engine, QuavetteHeader *header) {
+  return QuavetteReadHeader(engine->image.header, engine->image.header_size, header);
+}
+
+}  // extern "C"

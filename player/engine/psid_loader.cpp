@@ -1,5 +1,6 @@
 // Reads a PSID image (versions 1 and 2): the header fields the player
-// needs into TuneInfo, a kept copy of the tune data, and the data into
+// needs into the engine's TuneInfo, a kept copy of the tune data and of
+// the header, and the data into
 // emulated memory at its load address.
 //
 // Header fields are big-endian; the load address is the little-endian
@@ -11,15 +12,9 @@
 // Hostile images: one too short for the header or for its two
 // load-address bytes is refused before anything changes, and data that
 // would run past $FFFF is cut there.
-#include "cpu/cpu.h"
-#include "player.h"
+#include "engine.h"
 
 extern "C" {
-
-TuneInfo tune_info;
-KeptImage kept_image;
-
-const TuneInfo *PlayerTuneInfo(void) { return &tune_info; }
 
 uint8_t PlayerValidateImage(const void *image, uint32_t size) {
   if (!image || size < PsidHeaderSize) return 0;
@@ -27,18 +22,20 @@ uint8_t PlayerValidateImage(const void *image, uint32_t size) {
   return size >= data_offset + 2;
 }
 
-void LoadPsidImage(const uint8_t *image, TuneInfo *info, uint32_t image_size) {
+void LoadPsidImage(QuavetteEngine *engine, const uint8_t *image, uint32_t image_size) {
   if (!PlayerValidateImage(image, image_size)) return;
+  TuneInfo *info = &engine->info;
+  KeptImage &kept = engine->image;
 
   const uint32_t off = image[0x07];
   const uint32_t load = (uint32_t)(image[off] | image[off + 1] << 8);
   info->load_address = (uint16_t)load;
-  kept_image.load_address = load;
+  kept.load_address = load;
   info->init_address = (uint16_t)(image[0x0A] << 8 | image[0x0B]);
   info->play_address = (uint16_t)(image[0x0C] << 8 | image[0x0D]);
   info->song_count = image[0x0F];
   info->default_song = image[0x11];
-  kept_image.speed = (uint32_t)image[0x12] << 24 | (uint32_t)image[0x13] << 16 |
+  kept.speed = (uint32_t)image[0x12] << 24 | (uint32_t)image[0x13] << 16 |
                      (uint32_t)image[0x14] << 8 | image[0x15];
 
   uint32_t n = image_size - (off + 2);
@@ -46,14 +43,13 @@ void LoadPsidImage(const uint8_t *image, TuneInfo *info, uint32_t image_size) {
   info->data_size = (uint16_t)n;
   const uint8_t *data = image + off + 2;
 
-  if (kept_image.data) KeptBlockRelease(kept_image.data);
-  kept_image.data = KeptBlockAllocate(n);
-  // Without a copy the tune still plays from memory until the next reset.
-  kept_image.size = kept_image.data ? n : 0;
-  if (kept_image.data) CopyBytes(data, kept_image.data, n);
-  CopyBytes(data, machine_state.memory + load, n);
+  kept.size = n;
+  CopyBytes(data, kept.data, n);
+  CopyBytes(data, engine->machine.memory + load, n);
+  kept.header_size = image_size < (uint32_t)PsidHeaderKept ? image_size : (uint32_t)PsidHeaderKept;
+  CopyBytes(image, kept.header, kept.header_size);
 
-  if (info->play_address == 0) FindPlayAddress(info);
+  if (info->play_address == 0) FindPlayAddress(engine);
 
   CopyBytes(image + 0x16, info->name, 32);
   CopyBytes(image + 0x36, info->author, 32);

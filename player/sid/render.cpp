@@ -225,8 +225,8 @@ void RenderBlock(SidState &s, Block &b, int16_t *out, uint32_t count) {
 
 }  // namespace
 
-extern "C" void SidRender(int16_t *buffer, uint32_t count) {
-  SidState &s = sid_state;
+extern "C" void SidRender(SidState *sid, int16_t *buffer, uint32_t count) {
+  SidState &s = *sid;
   Latch(s);
   if (kCompact) {
     RenderSampleBySample(s, buffer, count);

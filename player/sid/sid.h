@@ -54,8 +54,6 @@ typedef struct SidState {
   int32_t lowpass;
 } SidState;
 
-extern SidState sid_state;
-
 enum {
   FrequencyScale = 359,     /* phase step per sample for FREQ 1 */
   CutoffScale = 32
@@ -64,8 +62,10 @@ enum {
 extern const uint32_t AttackSteps[16];
 extern const uint16_t DecayReleaseSteps[16];
 
-void SidWriteRegister(uint8_t register_number, uint8_t value);
-void SidRender(int16_t *buffer, uint32_t count);
+/* A chip at power-on: every register 0, the noise registers seeded. */
+void SidReset(SidState *sid);
+void SidWriteRegister(SidState *sid, uint8_t register_number, uint8_t value);
+void SidRender(SidState *sid, int16_t *buffer, uint32_t count);
 
 #ifdef __cplusplus
 }

@@ -27,9 +27,11 @@ std::vector<SidWrite> sid_writes;
 
 }  // namespace
 
-extern "C" void SidWriteRegister(uint8_t register_number, uint8_t value) {
+void RecordWrite(void *, uint8_t register_number, uint8_t value) {
   sid_writes.push_back({register_number, value});
 }
+
+MachineState machine_state;
 
 namespace {
 
@@ -97,6 +99,7 @@ bool ParseVector(const std::string &line, Vector &v) {
 std::string RunVector(const Vector &v) {
   MachineState &m = machine_state;
   std::memset(&m, 0, sizeof m);
+  m.chip_write = RecordWrite;
   for (const MemoryCheck &c : v.initial) m.memory[c.address] = (uint8_t)c.value;
   static uint8_t before[65536];
   std::memcpy(before, m.memory, sizeof before);
@@ -108,7 +111,7 @@ std::string RunVector(const Vector &v) {
   m.pc = (uint16_t)v.before.pc;
   sid_writes.clear();
 
-  CpuStep();
+  CpuStep(&machine_state);
 
   char text[160];
   const Registers got{m.a, m.x, m.y, m.p, m.s, m.pc};

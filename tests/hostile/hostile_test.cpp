@@ -22,7 +22,8 @@
 #include <gtest/gtest.h>
 
 #include "cpu/cpu.h"
-#include "player.h"
+#include "device.h"
+#include "test_engine.h"
 #include "sid/sid.h"
 
 namespace {
@@ -89,7 +90,6 @@ const char *const kRefusedByRenderer[] = {
 
 struct Snapshot {
   TuneInfo info;
-  KeptImage kept;
   std::vector<uint8_t> kept_bytes;
   MachineState machine;
   SidState sid;
@@ -98,24 +98,21 @@ struct Snapshot {
   static Snapshot Take() {
     Snapshot s;
     s.info = tune_info;
-    s.kept = kept_image;
     s.kept_bytes.assign(kept_image.data, kept_image.data + kept_image.size);
     std::memcpy(&s.machine, &machine_state, sizeof machine_state);
     std::memcpy(&s.sid, &sid_state, sizeof sid_state);
-    const uint8_t *engine = (const uint8_t *)&engine_state;
-    s.engine.assign(engine, engine + sizeof engine_state);
+    const uint8_t *engine = (const uint8_t *)&test_engine;
+    s.engine.assign(engine, engine + sizeof test_engine);
     return s;
   }
 
   void ExpectUnchanged(const std::string &why) const {
     EXPECT_EQ(0, std::memcmp(&info, &tune_info, sizeof tune_info)) << why;
-    EXPECT_EQ(kept.data, kept_image.data) << why;
-    EXPECT_EQ(kept.size, kept_image.size) << why;
-    EXPECT_EQ(kept.load_address, kept_image.load_address) << why;
+    EXPECT_EQ(kept_bytes.size(), kept_image.size) << why;
     EXPECT_TRUE(std::equal(kept_bytes.begin(), kept_bytes.end(), kept_image.data)) << why;
     EXPECT_EQ(0, std::memcmp(&machine, &machine_state, sizeof machine_state)) << why;
     EXPECT_EQ(0, std::memcmp(&sid, &sid_state, sizeof sid_state)) << why;
-    EXPECT_EQ(0, std::memcmp(engine.data(), &engine_state, sizeof engine_state)) << why;
+    EXPECT_EQ(0, std::memcmp(engine.data(), &test_engine, sizeof test_engine)) << why;
   }
 };
 
@@ -130,7 +127,7 @@ TEST(HostileRefused, ShortImagesAreRefusedAndTheTuneInPlayGoesOn) {
     EXPECT_EQ(0, PlayerLoad(image.data(), (uint32_t)image.size())) << name;
     before.ExpectUnchanged(name);
     // The loader refuses on its own too, whoever calls it.
-    LoadPsidImage(image.data(), &tune_info, (uint32_t)image.size());
+    LoadPsidImage(&test_engine, image.data(), (uint32_t)image.size());
     before.ExpectUnchanged(name);
   }
 
@@ -189,7 +186,7 @@ TEST(HostileLoaded, FieldsKeptCopyAndMemoryAreExactlyTheBytesThatFit) {
     EXPECT_TRUE(std::equal(data, data + t.kept_size, kept_image.data));
     // A reset leaves the kept data alone in memory, and nothing that did not
     // fit below $10000 anywhere (no wrap to $0000).
-    ResetMachine();
+    ResetMachine(&test_engine);
     for (uint32_t address = 0; address < 0x10000; address++) {
       const uint32_t at = address - t.load_address;
       const uint8_t expected = address >= t.load_address && at < t.kept_size ? data[at] : 0;
@@ -226,8 +223,8 @@ TEST(HostileLoaded, NoDataAndDataInsideTheHeaderMeetBrkAndStaySilent) {
     SCOPED_TRACE(name);
     // An open resets with the previous tune's data in place; without one,
     // memory holds nothing but what these images place.
-    if (kept_image.data) KeptBlockRelease(kept_image.data);
-    kept_image = KeptImage{nullptr, 0, 0};
+    kept_image.size = 0;
+    kept_image.load_address = 0;
     ASSERT_TRUE(OpenFile(name));
     EXPECT_EQ(0x0000, machine_state.pc);  // BRK on zero memory
     const std::vector<int16_t> samples = Render(RingSegments);
@@ -415,7 +412,7 @@ TEST(HostileCode, SelfModifyingCodeRunsTheBytesAsJustWritten) {
   Render(5);
   EXPECT_EQ(5, Peek(0x1010));
   EXPECT_EQ(5, sid_state.registers[1]);
-  ResetMachine();  // every song start begins from the untouched image
+  ResetMachine(&test_engine);  // every song start begins from the untouched image
   EXPECT_EQ(0x4C, Peek(0x1008));
   EXPECT_EQ(0x00, Peek(0x1010));
 }

@@ -132,14 +132,14 @@ uint32_t RandomCallLength(Next &next) {
 }
 
 // Register writes between two calls, through the chip's own write procedure
-// on sid_state, so that gate edges act as they do when a tune plays.
+// on the chip, so that gate edges act as they do when a tune plays.
 template <class Next>
-void RandomWrites(Next &next) {
+void RandomWrites(SidState &s, Next &next) {
   const uint32_t writes = next(8);
   for (uint32_t i = 0; i < writes; i++) {
     const uint8_t reg = (uint8_t)next(25);
     const bool control = reg < 21 && reg % 7 == 4;
-    SidWriteRegister(reg, control ? RandomControl(next) : (uint8_t)next(256));
+    SidWriteRegister(&s, reg, control ? RandomControl(next) : (uint8_t)next(256));
   }
 }
 

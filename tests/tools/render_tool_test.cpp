@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "md5_digest.h"
+#include "device.h"
 #include "psid_fixture.h"
 
 namespace {
@@ -220,7 +221,7 @@ std::vector<uint8_t> SweepTune(uint16_t songs = 1, const std::string &name = "Fi
 // The player's ring output, block after block, for `frames` frames.
 std::vector<int16_t> RingOutput(const std::vector<uint8_t> &image, uint32_t frames) {
   fixture::BareMachine();
-  EngineOpen(image.data(), (uint32_t)image.size(), 1, 0);
+  DefaultEngineOpen(image.data(), (uint32_t)image.size(), 1, 0);
   player_state.write_segment = 0;
   std::vector<int16_t> out;
   while (out.size() < frames * 2) {

@@ -11,7 +11,7 @@ namespace {
 TEST(WarningLines, OneLinePerWarningNamingTheCompatibleMachineWhereItHelps) {
   struct Case {
     const char *what;
-    EngineWarnings warnings;  // undocumented, cut off, start song 0, CIA at 50 Hz
+    QuavetteWarnings warnings;  // undocumented, cut off, start song 0, CIA at 50 Hz
     std::vector<std::string> words;  // in order, one a line
     std::vector<bool> names_compatible;
   } cases[] = {

@@ -51,7 +51,7 @@ void RunCases(const std::vector<Case> &cases) {
     m.p = c.before.p;
     m.s = c.before.s;
     m.pc = 0x1000;
-    CpuStepCompatible();
+    CpuStepCompatible(&machine_state);
     EXPECT_EQ(m.a, c.after.a);
     EXPECT_EQ(m.x, c.after.x);
     EXPECT_EQ(m.y, c.after.y);
@@ -94,7 +94,7 @@ TEST(CompatibleCpu, ReadModifyWriteIntoTheChipPageReachesTheChip) {
   fixture::BareMachine();
   Poke(0x1000, {0xCF, 0x04, 0xD4});  // DCP $D404: memory there reads 0
   m.pc = 0x1000;
-  CpuStepCompatible();
+  CpuStepCompatible(&machine_state);
   EXPECT_EQ(sid_state.registers[4], 0xFF);
   EXPECT_EQ(m.memory[0xD404], 0x00);
 }
@@ -191,7 +191,7 @@ TEST(CompatibleCpu, EveryUndocumentedOpcodeConsumesItsRealLength) {
       fixture::BareMachine();
       Poke(0x1000, {(uint8_t)op, 0x10, 0x20});
       m.pc = 0x1000;
-      CpuStepCompatible();
+      CpuStepCompatible(&machine_state);
       EXPECT_EQ(m.pc, 0x1000 + length);
     }
   }
@@ -201,7 +201,7 @@ TEST(CompatibleCpu, EveryUndocumentedOpcodeConsumesItsRealLength) {
     fixture::BareMachine();
     Poke(0x1000, {(uint8_t)op});
     m.pc = 0x1000;
-    CpuStepCompatible();
+    CpuStepCompatible(&machine_state);
     EXPECT_EQ(m.pc, 0x0001) << "where a routine's final return lands";
   }
   for (int op = 0; op < 256; op++) {
@@ -219,9 +219,9 @@ TEST(CompatibleCpu, JamEndsTheRoutineAsAReturnDoes) {
       0x02,              // JAM
       0x8D, 0x00, 0xD4,  // STA $D400   never reached
   });
-  cpu_hooks.step = CpuStepCompatible;
-  CpuCallRoutine(0x1000, 0);
-  cpu_hooks.step = nullptr;
+  machine_state.step = CpuStepCompatible;
+  CpuCallRoutine(&machine_state, 0x1000, 0);
+  machine_state.step = nullptr;
   EXPECT_EQ(m.pc, 0x0001);
   EXPECT_EQ(sid_state.registers[24], 0x0F);
   EXPECT_EQ(sid_state.registers[0], 0x00);
@@ -308,7 +308,7 @@ TEST(CompatibleCpu, DecimalAdcAndSbcMatchTheHardwareDerivedTests) {
       m.y = (uint8_t)before.y;
       m.p = (uint8_t)before.p;
       m.s = (uint8_t)before.s;
-      CpuStepCompatible();
+      CpuStepCompatible(&machine_state);
       EXPECT_EQ(m.a, after.a);
       EXPECT_EQ(m.p & 0xCF, after.p & 0xCF);
       EXPECT_EQ(m.pc, after.pc);

@@ -81,10 +81,10 @@ std::vector<uint8_t> Build(const TimedTune &t) {
 std::vector<uint32_t> call_samples;
 std::vector<int32_t> call_numbers;
 
-void RecordCall(uint8_t register_number, uint8_t) {
+void RecordCall(void *, int32_t, uint32_t, uint8_t, uint8_t register_number, uint8_t) {
   if (register_number != 1) return;
-  call_samples.push_back(engine_state.position);
-  call_numbers.push_back(engine_state.call);
+  call_samples.push_back(test_engine.position);
+  call_numbers.push_back(test_engine.call);
 }
 
 class CompatibleEngine : public ::testing::Test {
@@ -93,10 +93,10 @@ class CompatibleEngine : public ::testing::Test {
     fixture::BareMachine();
     call_samples.clear();
     call_numbers.clear();
-    cpu_hooks.sid_write = RecordCall;
+    QuavetteEngineSetWriteHook(&test_engine, RecordCall, nullptr);
   }
   void TearDown() override {
-    cpu_hooks.sid_write = nullptr;
+    QuavetteEngineSetWriteHook(&test_engine, nullptr, nullptr);
     PlayerSetMachine(PlayerMachineSimple);
     PlayerLoad(image_.data(), (uint32_t)image_.size());  // leaves the simple machine in effect
   }
@@ -171,12 +171,12 @@ TEST_F(CompatibleEngine, SongsWithoutTheCiaBitStayAt50HzWhateverTheTimerHolds) {
 // Three hours of the KERNAL's 60 Hz: 648,000 calls, each exactly where the
 // whole song's cycles put it, with nothing lost to rounding on the way.
 TEST_F(CompatibleEngine, CallTimesDoNotDriftOverHours) {
-  cpu_hooks.sid_write = nullptr;
+  QuavetteEngineSetWriteHook(&test_engine, nullptr, nullptr);
   Load({1, -1, -1}, PlayerMachineCompatible);
-  ASSERT_NE(engine_state.machine, nullptr);
+  ASSERT_NE(test_engine.kind, nullptr);
   const uint64_t calls = 3 * 3600 * 60;
   uint64_t samples = 0;  // where the next call comes
-  for (uint64_t n = 0; n < calls; n++) samples += engine_state.machine->play();
+  for (uint64_t n = 0; n < calls; n++) samples += test_engine.kind->play(&test_engine);
   EXPECT_EQ(samples, calls * 16422 * 44100 / kPalClock);
 }
 
@@ -185,7 +185,7 @@ TEST_F(CompatibleEngine, StartSongZeroPlaysSongOne) {
   t.start_song = 0;
   Load(t, PlayerMachineCompatible);
   EXPECT_EQ(machine_state.memory[0x41], 0x00);
-  EXPECT_EQ(engine_state.song, 0);
+  EXPECT_EQ(test_engine.song, 0);
   Load(t, PlayerMachineSimple);
   EXPECT_EQ(machine_state.memory[0x41], 0xFF) << "the simple machine passes what the header says";
 }
@@ -242,10 +242,10 @@ TEST_F(CompatibleEngine, SeekingLandsExactlyWhereAStraightRenderIsOnTheCompatibl
 
 // --- warnings ----------------------------------------------------------------
 
-EngineWarnings Warnings() {
-  EngineWarnings w;
+QuavetteWarnings Warnings() {
+  QuavetteWarnings w;
   std::memset(&w, 0xAA, sizeof w);
-  EngineReadWarnings(&w);
+  QuavetteEngineWarnings(&test_engine, &w);
   return w;
 }
 
@@ -253,7 +253,7 @@ TEST_F(CompatibleEngine, ATuneThatPlaysAsItShouldHasNoWarnings) {
   for (uint8_t machine : {PlayerMachineSimple, PlayerMachineCompatible}) {
     Load({0, -1, -1}, machine);
     Render(10 * 882);
-    const EngineWarnings w = Warnings();
+    const QuavetteWarnings w = Warnings();
     EXPECT_EQ(w.undocumented_run, 0u);
     EXPECT_EQ(w.calls_cut_off, 0u);
     EXPECT_EQ(w.start_song_zero, 0);
@@ -268,7 +268,7 @@ TEST_F(CompatibleEngine, TheSimpleMachineWarnsWhereTheCompatibleOnePlaysRight) {
   t.play = {0x1A, 0xE6, 0x40, 0x60};  // NOP (undocumented, $1A); INC $40; RTS
   Load(t, PlayerMachineSimple);
   Render(5 * 882);
-  EngineWarnings w = Warnings();
+  QuavetteWarnings w = Warnings();
   EXPECT_EQ(w.undocumented_run, 5u) << "one for each play call";
   EXPECT_EQ(w.start_song_zero, 1);
 
@@ -300,7 +300,7 @@ TEST_F(CompatibleEngine, TheCiaWarningFollowsTheSongsOwnSpeedBit) {
     TimedTune t;
     t.speed = c.speed;
     Load(t, PlayerMachineSimple);
-    tune_info.song_count = 255;
+    test_engine.info.song_count = 255;
     ASSERT_TRUE(PlayerStartSong(c.song));
     EXPECT_EQ(Warnings().cia_timing_at_50hz, c.warned);
   }
@@ -323,7 +323,7 @@ TEST_F(CompatibleEngine, CallsCutOffByTheBoundAreCountedAndStayWithinAFramesWort
   EXPECT_GE(turns, 256u * 101 / 2 - 300);
   EXPECT_EQ(Warnings().calls_cut_off, 1u);
   Render(881);
-  EXPECT_EQ(engine_state.call, 76) << "a block of 882 samples holds 77 calls 256 cycles apart";
+  EXPECT_EQ(test_engine.call, 76) << "a block of 882 samples holds 77 calls 256 cycles apart";
   EXPECT_EQ(Warnings().calls_cut_off, 77u);
 }
 
@@ -349,19 +349,19 @@ TEST(CompatibleMachineOnARealTune, TheTuneThatLoopsOnSbxPlaysMusic) {
   if (!in) GTEST_SKIP() << "the shared corpus is not on this machine";
   const std::vector<uint8_t> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::vector<int16_t> out(5 * 44100);
-  EngineWarnings w;
+  QuavetteWarnings w;
 
   PlayerSetMachine(PlayerMachineSimple);
   ASSERT_TRUE(PlayerLoad(image.data(), (uint32_t)image.size()));
   PlayerRender(out.data(), 5 * 882);
-  EngineReadWarnings(&w);
+  QuavetteEngineWarnings(&test_engine, &w);
   EXPECT_GT(w.calls_cut_off, 0u);
   EXPECT_GT(w.undocumented_run, 0u);
 
   PlayerSetMachine(PlayerMachineCompatible);
   ASSERT_TRUE(PlayerLoad(image.data(), (uint32_t)image.size()));
   PlayerRender(out.data(), (uint32_t)out.size());
-  EngineReadWarnings(&w);
+  QuavetteEngineWarnings(&test_engine, &w);
   EXPECT_EQ(w.calls_cut_off, 0u);
   EXPECT_GT(StandardDeviation(out), 1000.0);
   PlayerSetMachine(PlayerMachineSimple);

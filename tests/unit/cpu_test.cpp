@@ -25,7 +25,7 @@ class CpuTest : public ::testing::Test {
   // Runs the one instruction at `pc`.
   static void StepAt(uint16_t pc) {
     m.pc = pc;
-    CpuStep();
+    CpuStep(&machine_state);
   }
 };
 
@@ -48,14 +48,14 @@ TEST_F(CpuTest, StoresIntoTheSoundChipPageReachTheChipAndNeverMemory) {
     SCOPED_TRACE(c.address);
     fixture::BareMachine();
     m.memory[c.address] = 0x77;
-    CpuWriteByte(c.address, 0x41);
+    CpuWriteByte(&machine_state, c.address, 0x41);
     if (c.sid_register < 0) {
       EXPECT_EQ(m.memory[c.address], 0x41);
       for (uint8_t r : sid_state.registers) EXPECT_EQ(r, 0);
     } else {
       EXPECT_EQ(m.memory[c.address], 0x77);
       EXPECT_EQ(sid_state.registers[c.sid_register], 0x41);
-      EXPECT_EQ(CpuReadByte(c.address, 0), 0x77) << "reads return memory, not the chip";
+      EXPECT_EQ(CpuReadByte(&machine_state, c.address, 0), 0x77) << "reads return memory, not the chip";
     }
   }
 }
@@ -64,7 +64,7 @@ TEST_F(CpuTest, RegisterNumbersAboveTheFileAreDroppedWithoutTouchingMemory) {
   SidState before;
   std::memcpy(&before, &sid_state, sizeof before);
   for (uint16_t address : {0xD419, 0xD41F, 0xD7FF}) {
-    CpuWriteByte(address, 0xFF);
+    CpuWriteByte(&machine_state, address, 0xFF);
     EXPECT_EQ(m.memory[address], 0);
   }
   EXPECT_EQ(std::memcmp(&before, &sid_state, sizeof before), 0);
@@ -73,20 +73,20 @@ TEST_F(CpuTest, RegisterNumbersAboveTheFileAreDroppedWithoutTouchingMemory) {
 TEST_F(CpuTest, FetchingAtFFFFWrapsThePcToZero) {
   m.memory[0xFFFF] = 0xAB;
   m.pc = 0xFFFF;
-  EXPECT_EQ(CpuReadByte(m.pc, 1), 0xAB);
+  EXPECT_EQ(CpuReadByte(&machine_state, m.pc, 1), 0xAB);
   EXPECT_EQ(m.pc, 0x0000);
-  EXPECT_EQ(CpuReadByte(0x1234, 0), 0);
+  EXPECT_EQ(CpuReadByte(&machine_state, 0x1234, 0), 0);
   EXPECT_EQ(m.pc, 0x0000) << "a read without advance leaves PC";
 }
 
 TEST_F(CpuTest, SetFlagTakesAnyNonzeroConditionAndTouchesOnlyItsMask) {
   m.p = 0x00;
-  CpuSetFlag(FlagC, 0x100);
+  CpuSetFlag(&machine_state, FlagC, 0x100);
   EXPECT_EQ(m.p, FlagC) << "a carry out of bit 8 must not be cut to a byte";
-  CpuSetFlag(FlagV, 0x80000000u);
+  CpuSetFlag(&machine_state, FlagV, 0x80000000u);
   EXPECT_EQ(m.p, FlagC | FlagV);
   m.p = 0xFF;
-  CpuSetFlag(FlagZ, 0);
+  CpuSetFlag(&machine_state, FlagZ, 0);
   EXPECT_EQ(m.p, 0xFF & ~FlagZ);
 }
 
@@ -94,13 +94,13 @@ TEST_F(CpuTest, SetFlagTakesAnyNonzeroConditionAndTouchesOnlyItsMask) {
 
 TEST_F(CpuTest, StackPushesStoreThenDecrementAndStopAtTheBottom) {
   m.s = 0xFF;
-  CpuPush(0x5A);
+  CpuPush(&machine_state, 0x5A);
   EXPECT_EQ(m.memory[0x01FF], 0x5A);
   EXPECT_EQ(m.s, 0xFE);
 
   m.s = 0x00;
-  CpuPush(0x11);
-  CpuPush(0x22);
+  CpuPush(&machine_state, 0x11);
+  CpuPush(&machine_state, 0x22);
   EXPECT_EQ(m.s, 0x00);
   EXPECT_EQ(m.memory[0x0100], 0x22);
   EXPECT_EQ(m.memory[0x00FF], 0) << "no push lands below the stack page";
@@ -111,17 +111,17 @@ TEST_F(CpuTest, StackPullsIncrementThenReadAndStopAtTheTop) {
   m.memory[0x0100] = 0x42;
   m.memory[0x0200] = 0x13;
   m.s = 0xFF;
-  EXPECT_EQ(CpuPull(), 0x99);
+  EXPECT_EQ(CpuPull(&machine_state), 0x99);
   EXPECT_EQ(m.s, 0xFF);
-  EXPECT_EQ(CpuPull(), 0x99) << "every further pull returns $01FF again";
+  EXPECT_EQ(CpuPull(&machine_state), 0x99) << "every further pull returns $01FF again";
   EXPECT_EQ(m.s, 0xFF);
 
   m.s = 0xFE;
-  EXPECT_EQ(CpuPull(), 0x99);
+  EXPECT_EQ(CpuPull(&machine_state), 0x99);
   EXPECT_EQ(m.s, 0xFF);
   m.memory[0x0101] = 0x24;
   m.s = 0x00;
-  EXPECT_EQ(CpuPull(), 0x24);
+  EXPECT_EQ(CpuPull(&machine_state), 0x24);
   EXPECT_EQ(m.s, 0x01);
 }
 
@@ -436,7 +436,7 @@ TEST_F(CpuTest, JsrPushesTheAddressOfItsLastByteAndRtsResumesAfterIt) {
   EXPECT_EQ(m.s, 0xFD);
   EXPECT_EQ(m.memory[0x01FF], 0x10);
   EXPECT_EQ(m.memory[0x01FE], 0x02);
-  CpuStep();
+  CpuStep(&machine_state);
   EXPECT_EQ(m.pc, 0x1003);
   EXPECT_EQ(m.s, 0xFF);
 }
@@ -484,13 +484,13 @@ TEST_F(CpuTest, PhpPushesPAsItIsAndPlpTakesAllEightBits) {
   m.s = 0xFF;
   m.p = 0x00;
   m.pc = 0x1000;
-  CpuStep();
+  CpuStep(&machine_state);
   EXPECT_EQ(m.memory[0x01FF], 0x00) << "no break or unused bit is added";
-  for (int i = 0; i < 3; i++) CpuStep();
+  for (int i = 0; i < 3; i++) CpuStep(&machine_state);
   EXPECT_EQ(m.p, 0xFF);
   EXPECT_EQ(m.s, 0xFE);
   m.memory[0x01FE] = 0x00;  // PHA left $FF there
-  CpuStep();
+  CpuStep(&machine_state);
   EXPECT_EQ(m.memory[0x01FE], 0xFF);
   EXPECT_EQ(m.s, 0xFD);
 }
@@ -527,10 +527,10 @@ TEST_F(CpuTest, EveryUndefinedOpcodeIsAOneByteNoOperation) {
 TEST_F(CpuTest, TheTwoBytesAfterUndefined0CRunAsInstructions) {
   Poke(0x1000, {0x0C, 0xE8, 0xE8});  // $0C (absolute-mode entry, still one byte); INX; INX
   m.pc = 0x1000;
-  CpuStep();
+  CpuStep(&machine_state);
   EXPECT_EQ(m.pc, 0x1001);
-  CpuStep();
-  CpuStep();
+  CpuStep(&machine_state);
+  CpuStep(&machine_state);
   EXPECT_EQ(m.x, 2);
   EXPECT_EQ(m.pc, 0x1003);
 }

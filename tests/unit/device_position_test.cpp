@@ -5,7 +5,8 @@
 
 #include <vector>
 
-#include "player.h"
+#include "device.h"
+#include "test_engine.h"
 
 namespace {
 

@@ -117,8 +117,8 @@ std::vector<int16_t> Timeline(const std::vector<uint8_t> &image, uint32_t count)
   EXPECT_TRUE(Load(image));
   std::vector<int16_t> samples((count + FrameSamples - 1) / FrameSamples * FrameSamples);
   for (uint32_t at = 0; at < samples.size(); at += FrameSamples) {
-    CpuCallRoutine(tune_info.play_address, 0);
-    SidRender(samples.data() + at, FrameSamples);
+    CpuCallRoutine(&machine_state, tune_info.play_address, 0);
+    SidRender(&sid_state, samples.data() + at, FrameSamples);
   }
   samples.resize(count);
   return samples;

@@ -16,7 +16,7 @@ class EnvelopeTest : public ::testing::Test {
 
   static void Samples(uint32_t count) {
     std::vector<int16_t> out(count);
-    SidRender(out.data(), count);
+    SidRender(&sid_state, out.data(), count);
   }
   static const SidVoice &Voice(int v) { return sid_state.voices[v]; }
 };
@@ -53,7 +53,7 @@ TEST_F(EnvelopeTest, AttackTakesThePublishedNumberOfSamplesForEveryRate) {
   for (int rate = 0; rate < 16; rate++) {
     SCOPED_TRACE(rate);
     fixture::BareMachine();
-    SidWriteRegister(5, (uint8_t)(rate << 4 | 0x0F));  // the decay nibble must not count
+    SidWriteRegister(&sid_state, 5, (uint8_t)(rate << 4 | 0x0F));  // the decay nibble must not count
     Samples(samples_to_peak[rate] - 1);
     EXPECT_EQ(Voice(0).envelope_state, EnvelopeAttack);
     EXPECT_LT(Voice(0).envelope, Peak);
@@ -69,8 +69,8 @@ TEST_F(EnvelopeTest, DecayTakesThePublishedNumberOfSamplesForEveryRate) {
   for (int rate = 0; rate < 16; rate++) {
     SCOPED_TRACE(rate);
     fixture::BareMachine();
-    SidWriteRegister(12, (uint8_t)(0xF0 | rate));  // voice 2; the attack nibble must not count
-    SidWriteRegister(13, 0x0F);                     // sustain 0; release nibble must not count
+    SidWriteRegister(&sid_state, 12, (uint8_t)(0xF0 | rate));  // voice 2; the attack nibble must not count
+    SidWriteRegister(&sid_state, 13, 0x0F);                     // sustain 0; release nibble must not count
     sid_state.voices[1].envelope = Peak;
     sid_state.voices[1].envelope_state = EnvelopeDecay;
     Samples(samples_to_zero[rate] - 1);
@@ -83,10 +83,10 @@ TEST_F(EnvelopeTest, DecayTakesThePublishedNumberOfSamplesForEveryRate) {
 }
 
 TEST_F(EnvelopeTest, ReleaseFallsAtItsOwnRateToTheFloorAndStays) {
-  SidWriteRegister(19, 0x00);  // voice 3: attack and decay rate 0
-  SidWriteRegister(20, 0xF9);  // sustain 15, release rate 9: 507 per sample
+  SidWriteRegister(&sid_state, 19, 0x00);  // voice 3: attack and decay rate 0
+  SidWriteRegister(&sid_state, 20, 0xF9);  // sustain 15, release rate 9: 507 per sample
   sid_state.voices[2].envelope = 0x100000;
-  SidWriteRegister(18, 0x40);  // gate off
+  SidWriteRegister(&sid_state, 18, 0x40);  // gate off
   Samples(1);
   EXPECT_EQ(Voice(2).envelope, 0x100000 - 507);
   // (0x100000 - 0x40000) / 507 = 1551.1: above the floor for 1551 samples.
@@ -100,7 +100,7 @@ TEST_F(EnvelopeTest, ReleaseFallsAtItsOwnRateToTheFloorAndStays) {
 }
 
 TEST_F(EnvelopeTest, ReleasingFromBelowTheFloorRaisesTheLevelToIt) {
-  for (int v = 0; v < 3; v++) SidWriteRegister((uint8_t)(7 * v + 4), 0x00);  // gate off at level 0
+  for (int v = 0; v < 3; v++) SidWriteRegister(&sid_state, (uint8_t)(7 * v + 4), 0x00);  // gate off at level 0
   Samples(1);
   for (int v = 0; v < 3; v++) {
     EXPECT_EQ(Voice(v).envelope, Floor);
@@ -109,7 +109,7 @@ TEST_F(EnvelopeTest, ReleasingFromBelowTheFloorRaisesTheLevelToIt) {
 }
 
 TEST_F(EnvelopeTest, SustainNibbleFifteenHoldsBelowThePeak) {
-  SidWriteRegister(6, 0xF0);
+  SidWriteRegister(&sid_state, 6, 0xF0);
   Samples(200);  // the peak at 100, then 25 decay samples down to 0xF00000
   EXPECT_EQ(Voice(0).envelope, 0xF00000);
   EXPECT_EQ(Voice(0).envelope_state, EnvelopeSustain);
@@ -119,7 +119,7 @@ TEST_F(EnvelopeTest, RaisingTheSustainNibbleJumpsUpToItInTwoSamples) {
   probe::HoldLevel(0, 4);
   Samples(10);
   ASSERT_EQ(Voice(0).envelope, 0x400000);
-  SidWriteRegister(6, 0x80);
+  SidWriteRegister(&sid_state, 6, 0x80);
   Samples(1);
   EXPECT_EQ(Voice(0).envelope_state, EnvelopeDecay);
   EXPECT_EQ(Voice(0).envelope, 0x400000);
@@ -130,8 +130,8 @@ TEST_F(EnvelopeTest, RaisingTheSustainNibbleJumpsUpToItInTwoSamples) {
 
 TEST_F(EnvelopeTest, LoweringTheSustainNibbleDecaysToItAtTheDecayRate) {
   probe::HoldLevel(0, 4);
-  SidWriteRegister(5, 0x00);  // decay rate 0: 42660 per sample
-  SidWriteRegister(6, 0x20);
+  SidWriteRegister(&sid_state, 5, 0x00);  // decay rate 0: 42660 per sample
+  SidWriteRegister(&sid_state, 6, 0x20);
   Samples(1);  // sustain sees the new level and turns to decay
   EXPECT_EQ(Voice(0).envelope_state, EnvelopeDecay);
   // 0x200000 / 42660 = 49.2: the 50th decay step lands on 0x200000.
@@ -158,18 +158,18 @@ TEST_F(EnvelopeTest, GateChangesContinueFromTheLevelReached) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     fixture::BareMachine();
-    SidWriteRegister(5, 0x29);  // attack rate 2 (24125), decay rate 9 (507)
-    SidWriteRegister(6, 0x08);  // sustain 0, release rate 8 (1263)
+    SidWriteRegister(&sid_state, 5, 0x29);  // attack rate 2 (24125), decay rate 9 (507)
+    SidWriteRegister(&sid_state, 6, 0x08);  // sustain 0, release rate 8 (1263)
     sid_state.voices[0].envelope_state = c.state;
     sid_state.voices[0].envelope = c.level;
-    SidWriteRegister(4, c.control);
+    SidWriteRegister(&sid_state, 4, c.control);
     Samples(1);
     EXPECT_EQ(Voice(0).envelope, c.level_after_one_sample);
   }
 }
 
 TEST_F(EnvelopeTest, ADecayStepLargerThanTheRemainderLandsOnTheSustainLevel) {
-  SidWriteRegister(6, 0x70);  // sustain 0x700000
+  SidWriteRegister(&sid_state, 6, 0x70);  // sustain 0x700000
   sid_state.voices[0].envelope = 0x700000 + 1000;
   sid_state.voices[0].envelope_state = EnvelopeDecay;
   Samples(1);
@@ -191,7 +191,7 @@ TEST_F(EnvelopeTest, LandingExactlyOnAThresholdSwitchesState) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     fixture::BareMachine();
-    SidWriteRegister(6, 0x30);  // sustain 0x300000; rates 0
+    SidWriteRegister(&sid_state, 6, 0x30);  // sustain 0x300000; rates 0
     sid_state.voices[0].envelope_state = c.state;
     sid_state.voices[0].envelope = c.level;
     Samples(1);
@@ -201,7 +201,7 @@ TEST_F(EnvelopeTest, LandingExactlyOnAThresholdSwitchesState) {
 }
 
 TEST_F(EnvelopeTest, VoiceThreeKeepsSteppingWhileMuted) {
-  SidWriteRegister(24, 0x8F);  // voice 3 off
+  SidWriteRegister(&sid_state, 24, 0x8F);  // voice 3 off
   Samples(10);
   EXPECT_EQ(Voice(2).envelope, 10 * 168868);
 }

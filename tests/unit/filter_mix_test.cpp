@@ -70,10 +70,10 @@ class RefMixer {
 void SetUpChip(const Mix &mix) {
   for (int v = 0; v < 3; v++) WriteVoice(v, mix.voices[v]);
   for (int v = 0; v < 3; v++) HoldLevel(v, mix.levels[v]);
-  SidWriteRegister(21, mix.fc_lo);
-  SidWriteRegister(22, mix.fc_hi);
-  SidWriteRegister(23, mix.res_filt);
-  SidWriteRegister(24, mix.mode_vol);
+  SidWriteRegister(&sid_state, 21, mix.fc_lo);
+  SidWriteRegister(&sid_state, 22, mix.fc_hi);
+  SidWriteRegister(&sid_state, 23, mix.res_filt);
+  SidWriteRegister(&sid_state, 24, mix.mode_vol);
 }
 
 class FilterMixTest : public ::testing::Test {
@@ -92,30 +92,30 @@ TEST_F(FilterMixTest, CutoffAndResonanceLatchFromTheirRegisters) {
   };
   for (const Case &c : cutoffs) {
     SCOPED_TRACE(testing::Message() << (int)c.fc_lo << " " << (int)c.fc_hi);
-    SidWriteRegister(21, c.fc_lo);
-    SidWriteRegister(22, c.fc_hi);
-    SidRender(nullptr, 0);
+    SidWriteRegister(&sid_state, 21, c.fc_lo);
+    SidWriteRegister(&sid_state, 22, c.fc_hi);
+    SidRender(&sid_state, nullptr, 0);
     EXPECT_EQ(sid_state.cutoff, c.cutoff);
   }
   const uint32_t resonance[16] = {307, 296, 286, 276, 266, 256, 245, 235,
                                   225, 215, 204, 194, 184, 174, 163, 153};
   for (int res = 0; res < 16; res++) {
-    SidWriteRegister(23, (uint8_t)(res << 4 | 0x05));
-    SidRender(nullptr, 0);
+    SidWriteRegister(&sid_state, 23, (uint8_t)(res << 4 | 0x05));
+    SidRender(&sid_state, nullptr, 0);
     EXPECT_EQ(sid_state.resonance, resonance[res]) << res;
     EXPECT_EQ(sid_state.voices[0].filtered, 1);
     EXPECT_EQ(sid_state.voices[1].filtered, 0);
     EXPECT_EQ(sid_state.voices[2].filtered, 1);
   }
-  SidWriteRegister(24, 0x5A);
-  SidRender(nullptr, 0);
+  SidWriteRegister(&sid_state, 24, 0x5A);
+  SidRender(&sid_state, nullptr, 0);
   EXPECT_EQ(sid_state.volume, 0x0Au);
   EXPECT_EQ(sid_state.lowpass_on, 1);
   EXPECT_EQ(sid_state.bandpass_on, 0);
   EXPECT_EQ(sid_state.highpass_on, 1);
   EXPECT_EQ(sid_state.voice3_on, 1);
-  SidWriteRegister(24, 0xA0);
-  SidRender(nullptr, 0);
+  SidWriteRegister(&sid_state, 24, 0xA0);
+  SidRender(&sid_state, nullptr, 0);
   EXPECT_EQ(sid_state.voice3_on, 0);
   EXPECT_EQ(sid_state.bandpass_on, 1);
 }
@@ -168,7 +168,7 @@ TEST_F(FilterMixTest, TheFilterRunsWhileNoOutputIsSelected) {
     ASSERT_EQ(silent[j], 0);
     ref.Next();
   }
-  SidWriteRegister(24, 0x1F);  // low-pass selected from the next block on
+  SidWriteRegister(&sid_state, 24, 0x1F);  // low-pass selected from the next block on
   ref.Registers(0x51, 0x1F);
   const std::vector<int16_t> heard = Render(882);
   EXPECT_NE(heard[0], 0) << "the state built up while unselected is played out";
@@ -188,19 +188,19 @@ TEST_F(FilterMixTest, VoiceAmplitudeRunsFrom512Below127Above) {
     sid_state.voices[v].envelope = 0xFFFFFF;
     sid_state.voices[v].envelope_state = EnvelopeAttack;
   }
-  SidWriteRegister(24, 0x0F);
+  SidWriteRegister(&sid_state, 24, 0x0F);
   int16_t sample;
-  SidRender(&sample, 1);  // no waveform: byte $FF, ((255 - 128) x 0xFFFFFF) >> 22 = 507
+  SidRender(&sid_state, &sample, 1);  // no waveform: byte $FF, ((255 - 128) x 0xFFFFFF) >> 22 = 507
   EXPECT_EQ(sample, 3 * 507 * 15);
 
   fixture::BareMachine();
   for (int v = 0; v < 3; v++) {
-    SidWriteRegister((uint8_t)(7 * v + 4), TestBit | Sawtooth | Gate);  // byte $00
+    SidWriteRegister(&sid_state, (uint8_t)(7 * v + 4), TestBit | Sawtooth | Gate);  // byte $00
     sid_state.voices[v].envelope = 0xFFFFFF;
     sid_state.voices[v].envelope_state = EnvelopeAttack;
   }
-  SidWriteRegister(24, 0x0F);
-  SidRender(&sample, 1);  // (-128 x 0xFFFFFF) >> 22 = -512, rounded down
+  SidWriteRegister(&sid_state, 24, 0x0F);
+  SidRender(&sid_state, &sample, 1);  // (-128 x 0xFFFFFF) >> 22 = -512, rounded down
   EXPECT_EQ(sample, 3 * -512 * 15);
 }
 
@@ -211,12 +211,12 @@ TEST_F(FilterMixTest, AReleasedVoiceAtTheFloorStillSounds) {
   } cases[] = {{0x00, 7}, {TestBit | Sawtooth, -8}, {TestBit | Pulse, 7}};
   for (const Case &c : cases) {
     fixture::BareMachine();
-    SidWriteRegister(4, c.control);  // gate off: release
+    SidWriteRegister(&sid_state, 4, c.control);  // gate off: release
     sid_state.voices[0].envelope = 0x40000;
     for (int v = 1; v < 3; v++) HoldLevel(v, 0);
-    SidWriteRegister(24, 0x01);
+    SidWriteRegister(&sid_state, 24, 0x01);
     int16_t sample;
-    SidRender(&sample, 1);
+    SidRender(&sid_state, &sample, 1);
     EXPECT_EQ(sample, c.sample) << (int)c.control;
   }
 }
@@ -230,15 +230,15 @@ TEST_F(FilterMixTest, TheStoredSampleSaturatesInsteadOfWrapping) {
     SCOPED_TRACE(sign ? "negative" : "positive");
     fixture::BareMachine();
     for (int v = 0; v < 3; v++) {
-      if (sign) SidWriteRegister((uint8_t)(7 * v + 4), TestBit | Sawtooth | Gate);
+      if (sign) SidWriteRegister(&sid_state, (uint8_t)(7 * v + 4), TestBit | Sawtooth | Gate);
       sid_state.voices[v].envelope = 0xFFFFFF;
       sid_state.voices[v].envelope_state = EnvelopeAttack;
     }
-    SidWriteRegister(22, 0x40);
-    SidWriteRegister(23, 0x07);
-    SidWriteRegister(24, 0x7F);
+    SidWriteRegister(&sid_state, 22, 0x40);
+    SidWriteRegister(&sid_state, 23, 0x07);
+    SidWriteRegister(&sid_state, 24, 0x7F);
     int16_t sample;
-    SidRender(&sample, 1);
+    SidRender(&sid_state, &sample, 1);
     EXPECT_EQ(sample, sign ? -32768 : 32767);
   }
   // The hand computation of the positive case, through the reference.

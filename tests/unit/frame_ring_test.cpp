@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "device.h"
 #include "psid_fixture.h"
 
 namespace {
@@ -43,12 +44,12 @@ std::vector<uint8_t> FrameCountingTune() {
 // The blocks the rules call for: play routine, then 882 samples, in turn.
 std::vector<std::vector<int16_t>> ExpectedBlocks(const std::vector<uint8_t> &image, int count) {
   fixture::BareMachine();
-  EngineOpen(image.data(), (uint32_t)image.size(), 0, 0);
+  DefaultEngineOpen(image.data(), (uint32_t)image.size(), 0, 0);
   std::vector<std::vector<int16_t>> blocks;
   for (int k = 0; k < count; k++) {
-    CpuCallRoutine(tune_info.play_address, 0);
+    CpuCallRoutine(&machine_state, tune_info.play_address, 0);
     std::vector<int16_t> block(FrameSamples);
-    SidRender(block.data(), FrameSamples);
+    SidRender(&sid_state, block.data(), FrameSamples);
     blocks.push_back(block);
   }
   return blocks;
@@ -56,7 +57,7 @@ std::vector<std::vector<int16_t>> ExpectedBlocks(const std::vector<uint8_t> &ima
 
 void StartTune(const std::vector<uint8_t> &image) {
   fixture::BareMachine();
-  EngineOpen(image.data(), (uint32_t)image.size(), 0, 0);
+  DefaultEngineOpen(image.data(), (uint32_t)image.size(), 0, 0);
   machine_state.memory[0x41] = 0xEE;
   player_state.write_segment = 0;
   for (int16_t &s : player_state.ring) s = 0x7777;
@@ -124,7 +125,7 @@ TEST(FrameRing, PlayAddressZeroRunsNoCodeButTheChipStillSounds) {
   const auto expected = [&] {
     SidState chip = sid_state;
     std::vector<std::vector<int16_t>> blocks(3, std::vector<int16_t>(FrameSamples));
-    for (auto &b : blocks) SidRender(b.data(), FrameSamples);
+    for (auto &b : blocks) SidRender(&sid_state, b.data(), FrameSamples);
     sid_state = chip;
     return blocks;
   }();

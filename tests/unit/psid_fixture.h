@@ -8,7 +8,7 @@
 
 #include "../support/psid_image.h"
 #include "cpu/cpu.h"
-#include "player.h"
+#include "test_engine.h"
 #include "sid/sid.h"
 
 namespace fixture {
@@ -16,12 +16,12 @@ namespace fixture {
 // A machine as the player leaves it before its first load: no kept copy,
 // memory and chip state zero, S = $FF, noise registers seeded.
 inline void BareMachine() {
-  if (kept_image.data) KeptBlockRelease(kept_image.data);
-  kept_image.data = nullptr;
   kept_image.size = 0;
   kept_image.load_address = 0;
+  kept_image.header_size = 0;
+  ClearBytes(&test_engine.info, sizeof test_engine.info);
   ClearBytes(&tune_info, sizeof tune_info);
-  ResetMachine();
+  ResetMachine(&test_engine);
 }
 
 inline void Poke(uint16_t address, std::initializer_list<uint8_t> bytes) {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "player.h"
+#include "test_engine.h"
 
 namespace {
 
@@ -21,10 +21,10 @@ std::vector<uint8_t> Header(uint16_t version, uint16_t data_offset) {
   return h;
 }
 
-TEST(PsidHeader, ReadsEveryFieldBigEndian) {
+TEST(QuavetteHeader, ReadsEveryFieldBigEndian) {
   const std::vector<uint8_t> image = Header(4, 0x7C);
-  PsidHeader h;
-  ASSERT_EQ(ReadPsidHeader(image.data(), (uint32_t)image.size(), &h), 1);
+  QuavetteHeader h;
+  ASSERT_EQ(QuavetteReadHeader(image.data(), (uint32_t)image.size(), &h), 1);
   EXPECT_EQ(std::string(h.magic, 4), "RSID");
   EXPECT_EQ(h.version, 4);
   EXPECT_EQ(h.data_offset, 0x7C);
@@ -41,7 +41,7 @@ TEST(PsidHeader, ReadsEveryFieldBigEndian) {
   EXPECT_EQ(h.third_sid, 0x50);
 }
 
-TEST(PsidHeader, LaterFieldsOnlyWhereTheVersionHasThem) {
+TEST(QuavetteHeader, LaterFieldsOnlyWhereTheVersionHasThem) {
   struct Case {
     uint16_t version, data_offset;
     uint16_t flags;
@@ -54,20 +54,20 @@ TEST(PsidHeader, LaterFieldsOnlyWhereTheVersionHasThem) {
   };
   for (const Case &c : cases) {
     const std::vector<uint8_t> image = Header(c.version, c.data_offset);
-    PsidHeader h;
-    ASSERT_EQ(ReadPsidHeader(image.data(), (uint32_t)image.size(), &h), 1);
+    QuavetteHeader h;
+    ASSERT_EQ(QuavetteReadHeader(image.data(), (uint32_t)image.size(), &h), 1);
     EXPECT_EQ(h.flags, c.flags) << "version " << c.version;
     EXPECT_EQ(h.second_sid, c.second_sid) << "version " << c.version;
     EXPECT_EQ(h.third_sid, c.third_sid) << "version " << c.version;
   }
 }
 
-TEST(PsidHeader, RefusesAnImageShorterThanTheHeader) {
+TEST(QuavetteHeader, RefusesAnImageShorterThanTheHeader) {
   const std::vector<uint8_t> image = Header(2, 0x7C);
-  PsidHeader h;
-  EXPECT_EQ(ReadPsidHeader(image.data(), 0x75, &h), 0);
+  QuavetteHeader h;
+  EXPECT_EQ(QuavetteReadHeader(image.data(), 0x75, &h), 0);
   EXPECT_EQ(h.version, 0);
-  EXPECT_EQ(ReadPsidHeader(nullptr, 0x100, &h), 0);
+  EXPECT_EQ(QuavetteReadHeader(nullptr, 0x100, &h), 0);
 }
 
 }  // namespace

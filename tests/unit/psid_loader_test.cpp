@@ -27,7 +27,7 @@ class PsidLoaderTest : public ::testing::Test {
 
 // The loader alone, on the machine as it is: no init runs but discovery's.
 void Load(const std::vector<uint8_t> &image) {
-  LoadPsidImage(image.data(), &tune_info, (uint32_t)image.size());
+  LoadPsidImage(&test_engine, image.data(), (uint32_t)image.size());
 }
 
 std::vector<uint8_t> Bytes(size_t count, uint8_t first) {
@@ -64,12 +64,12 @@ TEST_F(PsidLoaderTest, VersionOneAndTwoImagesLoadTheirFields) {
     const std::vector<uint8_t> image = Build(p);
     Load(image);
 
-    EXPECT_EQ(tune_info.load_address, c.load);
-    EXPECT_EQ(tune_info.init_address, c.init);
-    EXPECT_EQ(tune_info.play_address, c.play);
-    EXPECT_EQ(tune_info.song_count, c.songs);
-    EXPECT_EQ(tune_info.default_song, c.start_song);
-    EXPECT_EQ(tune_info.data_size, c.data_size);
+    EXPECT_EQ(test_engine.info.load_address, c.load);
+    EXPECT_EQ(test_engine.info.init_address, c.init);
+    EXPECT_EQ(test_engine.info.play_address, c.play);
+    EXPECT_EQ(test_engine.info.song_count, c.songs);
+    EXPECT_EQ(test_engine.info.default_song, c.start_song);
+    EXPECT_EQ(test_engine.info.data_size, c.data_size);
     EXPECT_EQ(kept_image.size, c.data_size);
     EXPECT_EQ(kept_image.load_address, c.load);
     ASSERT_NE(kept_image.data, nullptr);
@@ -78,7 +78,7 @@ TEST_F(PsidLoaderTest, VersionOneAndTwoImagesLoadTheirFields) {
     EXPECT_EQ(m.memory[c.load - 1], 0);
     EXPECT_EQ(m.memory[c.load + c.data_size], 0);
   }
-  EXPECT_EQ(tune_info.load_address + tune_info.data_size - 1, 0x2528);
+  EXPECT_EQ(test_engine.info.load_address + test_engine.info.data_size - 1, 0x2528);
 }
 
 TEST_F(PsidLoaderTest, FieldsTheLoaderDoesNotReadChangeNothing) {
@@ -97,12 +97,12 @@ TEST_F(PsidLoaderTest, FieldsTheLoaderDoesNotReadChangeNothing) {
 
   Load(plain);
   TuneInfo expected;
-  std::memcpy(&expected, &tune_info, sizeof expected);
+  std::memcpy(&expected, &test_engine.info, sizeof expected);
   std::vector<uint8_t> expected_memory(m.memory, m.memory + 65536);
 
   fixture::BareMachine();
   Load(image);
-  EXPECT_EQ(std::memcmp(&expected, &tune_info, sizeof expected), 0);
+  EXPECT_EQ(std::memcmp(&expected, &test_engine.info, sizeof expected), 0);
   EXPECT_TRUE(std::equal(expected_memory.begin(), expected_memory.end(), m.memory));
   EXPECT_EQ(m.memory[0x1000], 0x90) << "the load-address bytes are not tune data";
   EXPECT_EQ(m.memory[0xC000], 0);
@@ -118,8 +118,8 @@ TEST_F(PsidLoaderTest, SongFieldsKeepTheirLowByte) {
     p.songs = c.songs;
     p.start_song = c.start_song;
     Load(Build(p));
-    EXPECT_EQ(tune_info.song_count, c.song_count);
-    EXPECT_EQ(tune_info.default_song, c.default_song);
+    EXPECT_EQ(test_engine.info.song_count, c.song_count);
+    EXPECT_EQ(test_engine.info.default_song, c.default_song);
   }
 }
 
@@ -129,9 +129,9 @@ TEST_F(PsidLoaderTest, AnImageEndingAfterItsLoadAddressPlacesNothing) {
   const std::vector<uint8_t> image = Build(p);
   ASSERT_EQ(image.size(), 0x78u);
   Load(image);
-  EXPECT_EQ(tune_info.data_size, 0);
+  EXPECT_EQ(test_engine.info.data_size, 0);
   EXPECT_EQ(kept_image.size, 0u);
-  EXPECT_EQ(tune_info.load_address, 0x1000);
+  EXPECT_EQ(test_engine.info.load_address, 0x1000);
   for (int a = 0; a < 65536; a++) ASSERT_EQ(m.memory[a], 0) << a;
 }
 
@@ -141,9 +141,9 @@ TEST_F(PsidLoaderTest, TextsArriveWholeWithoutATerminator) {
   p.author = "abcdefghijklmnopqrstuvwxyz!?#$%&";
   p.copyright = "short";
   Load(Build(p));
-  EXPECT_EQ(std::string(tune_info.name, 32), p.name);
-  EXPECT_EQ(std::string(tune_info.author, 32), p.author);
-  EXPECT_EQ(std::string(tune_info.copyright, 32), std::string("short") + std::string(27, '\0'));
+  EXPECT_EQ(std::string(test_engine.info.name, 32), p.name);
+  EXPECT_EQ(std::string(test_engine.info.author, 32), p.author);
+  EXPECT_EQ(std::string(test_engine.info.copyright, 32), std::string("short") + std::string(27, '\0'));
 }
 
 TEST_F(PsidLoaderTest, ASecondLoadReplacesTheKeptCopyAndAResetClearsTheOldTune) {
@@ -155,7 +155,7 @@ TEST_F(PsidLoaderTest, ASecondLoadReplacesTheKeptCopyAndAResetClearsTheOldTune) 
   Psid second;
   second.load = 0x1080;
   second.data = Bytes(0x20, 0x55);
-  ResetMachine();  // as the player opens: reset, then load
+  ResetMachine(&test_engine);  // as the player opens: reset, then load
   Load(Build(second));
 
   // The reset placed the first tune again; the second lies over part of it.
@@ -166,7 +166,7 @@ TEST_F(PsidLoaderTest, ASecondLoadReplacesTheKeptCopyAndAResetClearsTheOldTune) 
   EXPECT_EQ(kept_image.load_address, 0x1080u);
   EXPECT_TRUE(std::equal(second.data.begin(), second.data.end(), kept_image.data));
 
-  ResetMachine();
+  ResetMachine(&test_engine);
   for (int a = 0x1000; a < 0x1080; a++) ASSERT_EQ(m.memory[a], 0) << a;
   EXPECT_TRUE(std::equal(second.data.begin(), second.data.end(), m.memory + 0x1080));
   for (int a = 0x10A0; a < 0x1100; a++) ASSERT_EQ(m.memory[a], 0) << a;
@@ -178,7 +178,7 @@ TEST_F(PsidLoaderTest, ResetPlacesTheKeptCopyAndLeavesTheTuneInfo) {
   p.data = Bytes(64, 0x40);
   Load(Build(p));
   TuneInfo before;
-  std::memcpy(&before, &tune_info, sizeof before);
+  std::memcpy(&before, &test_engine.info, sizeof before);
   m.memory[0x2000] = 0xEE;  // the tune's own variables, changed by a run
   m.memory[0x3000] = 0xEE;
   m.a = m.x = m.y = m.p = 0x12;
@@ -187,7 +187,7 @@ TEST_F(PsidLoaderTest, ResetPlacesTheKeptCopyAndLeavesTheTuneInfo) {
   sid_state.registers[24] = 0x0F;
   sid_state.voices[1].noise_shift = 5;
 
-  ResetMachine();
+  ResetMachine(&test_engine);
   EXPECT_TRUE(std::equal(p.data.begin(), p.data.end(), m.memory + 0x2000));
   EXPECT_EQ(m.memory[0x3000], 0);
   EXPECT_EQ(m.a | m.x | m.y | m.p, 0);
@@ -195,7 +195,7 @@ TEST_F(PsidLoaderTest, ResetPlacesTheKeptCopyAndLeavesTheTuneInfo) {
   EXPECT_EQ(m.pc, 0);
   EXPECT_EQ(sid_state.registers[24], 0);
   for (const SidVoice &v : sid_state.voices) EXPECT_EQ(v.noise_shift, 0xFFFFFFu);
-  EXPECT_EQ(std::memcmp(&before, &tune_info, sizeof before), 0);
+  EXPECT_EQ(std::memcmp(&before, &test_engine.info, sizeof before), 0);
 }
 
 // An init routine that records A, counts its runs and sets the IRQ vector.
@@ -216,13 +216,13 @@ TEST_F(PsidLoaderTest, PlayAddressZeroIsTakenFromTheIrqVectorAfterOneInitRun) {
   p.play = 0;
   p.data = InitSettingVector(0x34, 0x12);
   Load(Build(p));
-  EXPECT_EQ(tune_info.play_address, 0x1234);
+  EXPECT_EQ(test_engine.info.play_address, 0x1234);
   EXPECT_EQ(m.memory[0x31], 1) << "init ran once";
   EXPECT_EQ(m.memory[0x30], 0) << "with A = 0";
   EXPECT_EQ(m.memory[0x0314], 0x34) << "no reset after the run";
 
-  ResetMachine();  // a later stop keeps the address found
-  EXPECT_EQ(tune_info.play_address, 0x1234);
+  ResetMachine(&test_engine);  // a later stop keeps the address found
+  EXPECT_EQ(test_engine.info.play_address, 0x1234);
 }
 
 TEST_F(PsidLoaderTest, PlayAddressStaysZeroWhenInitLeavesTheVectorEmpty) {
@@ -230,7 +230,7 @@ TEST_F(PsidLoaderTest, PlayAddressStaysZeroWhenInitLeavesTheVectorEmpty) {
   p.play = 0;
   p.data = InitSettingVector(0x00, 0x00);
   Load(Build(p));
-  EXPECT_EQ(tune_info.play_address, 0);
+  EXPECT_EQ(test_engine.info.play_address, 0);
   EXPECT_EQ(m.memory[0x31], 1);
 }
 
@@ -239,7 +239,7 @@ TEST_F(PsidLoaderTest, ANonzeroPlayAddressRunsNoInit) {
   p.play = 0x1003;
   p.data = InitSettingVector(0x34, 0x12);
   Load(Build(p));
-  EXPECT_EQ(tune_info.play_address, 0x1003);
+  EXPECT_EQ(test_engine.info.play_address, 0x1003);
   EXPECT_EQ(m.memory[0x31], 0);
   EXPECT_EQ(m.memory[0x0314], 0);
 }
@@ -251,7 +251,7 @@ TEST_F(PsidLoaderTest, ImagesTooShortAreRefusedAndThePreviousTuneStays) {
   Load(Build(good));
   const uint8_t *kept_data = kept_image.data;
   TuneInfo info;
-  std::memcpy(&info, &tune_info, sizeof info);
+  std::memcpy(&info, &test_engine.info, sizeof info);
   std::vector<uint8_t> memory(m.memory, m.memory + 65536);
 
   struct Case {
@@ -277,8 +277,8 @@ TEST_F(PsidLoaderTest, ImagesTooShortAreRefusedAndThePreviousTuneStays) {
     if (c.size > 0x0D) image[0x0C] = 0x10;  // a nonzero play address: no init run
     EXPECT_EQ(PlayerValidateImage(image.empty() ? nullptr : image.data(), (uint32_t)c.size), c.valid);
     if (c.valid) continue;
-    LoadPsidImage(image.empty() ? nullptr : image.data(), &tune_info, (uint32_t)c.size);
-    EXPECT_EQ(std::memcmp(&info, &tune_info, sizeof info), 0);
+    LoadPsidImage(&test_engine, image.empty() ? nullptr : image.data(), (uint32_t)c.size);
+    EXPECT_EQ(std::memcmp(&info, &test_engine.info, sizeof info), 0);
     EXPECT_EQ(kept_image.data, kept_data);
     EXPECT_EQ(kept_image.size, 100u);
     EXPECT_EQ(kept_image.load_address, 0x1800u);
@@ -306,10 +306,10 @@ TEST_F(PsidLoaderTest, DataRunningPastFFFFIsCutThere) {
     p.data = Bytes(c.bytes, 0x01);
     Load(Build(p));
     EXPECT_EQ(kept_image.size, c.placed);
-    EXPECT_EQ(tune_info.data_size, (uint16_t)c.placed);
+    EXPECT_EQ(test_engine.info.data_size, (uint16_t)c.placed);
     EXPECT_TRUE(std::equal(p.data.begin(), p.data.begin() + c.placed, m.memory + c.load));
     if (c.load != 0) { EXPECT_EQ(m.memory[0], 0) << "nothing wraps to $0000"; }
-    ResetMachine();  // places the kept copy again, within memory
+    ResetMachine(&test_engine);  // places the kept copy again, within memory
     EXPECT_TRUE(std::equal(p.data.begin(), p.data.begin() + c.placed, m.memory + c.load));
   }
 }
@@ -322,12 +322,12 @@ bool ReturnsUnlessUndocumented(uint16_t address, uint8_t a, bool &undocumented) 
   m.x = m.y = m.p = 0;
   m.s = 0xFF;
   m.pc = address;
-  CpuPush(0);
-  CpuPush(0);
+  CpuPush(&machine_state, 0);
+  CpuPush(&machine_state, 0);
   for (uint32_t i = 0; i < CpuCallInstructionLimit; i++) {
     if (m.pc <= 1) return true;
     if (InstructionTable[m.memory[m.pc]] == Undefined) undocumented = true;
-    CpuStep();
+    CpuStep(&machine_state);
   }
   return m.pc <= 1;
 }
@@ -362,16 +362,16 @@ TEST_F(PsidLoaderTest, TheSharedCorpusTunesLoadAndTheirRoutinesReturn) {
     fixture::BareMachine();
     Load(image);
     const uint32_t off = image[7];
-    EXPECT_EQ(tune_info.load_address, image[off] | image[off + 1] << 8);
-    EXPECT_EQ(tune_info.init_address, image[0x0A] << 8 | image[0x0B]);
+    EXPECT_EQ(test_engine.info.load_address, image[off] | image[off + 1] << 8);
+    EXPECT_EQ(test_engine.info.init_address, image[0x0A] << 8 | image[0x0B]);
     const uint32_t n = (uint32_t)image.size() - off - 2;
-    EXPECT_EQ(kept_image.size, std::min<uint32_t>(n, 0x10000 - tune_info.load_address));
+    EXPECT_EQ(kept_image.size, std::min<uint32_t>(n, 0x10000 - test_engine.info.load_address));
 
     bool undocumented = false;
-    bool returned = ReturnsUnlessUndocumented(tune_info.init_address, (uint8_t)(tune_info.default_song - 1),
+    bool returned = ReturnsUnlessUndocumented(test_engine.info.init_address, (uint8_t)(test_engine.info.default_song - 1),
                                               undocumented);
     for (int frame = 0; frame < 50 && returned; frame++) {
-      returned = ReturnsUnlessUndocumented(tune_info.play_address, 0, undocumented);
+      returned = ReturnsUnlessUndocumented(test_engine.info.play_address, 0, undocumented);
     }
     EXPECT_TRUE(returned || undocumented) << "a routine of documented opcodes did not return";
     undocumented_tunes += !returned;

@@ -31,7 +31,7 @@ TEST_F(RoutineCallTest, AddressesZeroAndOneRunNothingButStillSetUpTheCall) {
     Poke(0x0000, {0xE6, 0x30, 0x60});  // INC $30; RTS  (must not run)
     m.memory[0x01FE] = 0xAA;
     m.memory[0x01FF] = 0xAA;
-    CpuCallRoutine(address, 0x07);
+    CpuCallRoutine(&machine_state, address, 0x07);
     EXPECT_EQ(m.memory[0x30], 0);
     EXPECT_EQ(m.pc, address);
     EXPECT_EQ(m.a, 0x07);
@@ -46,7 +46,7 @@ TEST_F(RoutineCallTest, AddressesZeroAndOneRunNothingButStillSetUpTheCall) {
 
 TEST_F(RoutineCallTest, ASingleRtsReturnsThroughThePushedZeros) {
   Poke(0x1000, {0x60});  // RTS
-  CpuCallRoutine(0x1000, 0);
+  CpuCallRoutine(&machine_state, 0x1000, 0);
   EXPECT_EQ(m.pc, 0x0001);
   EXPECT_EQ(m.s, 0xFF);
 }
@@ -64,7 +64,7 @@ TEST_F(RoutineCallTest, TheRoutineStartsWithTheValueInAAndEverythingElseClear) {
       0x60,        // RTS
   });
   for (uint16_t a = 0x10; a <= 0x14; a++) m.memory[a] = 0xEE;
-  CpuCallRoutine(0x1000, 3);
+  CpuCallRoutine(&machine_state, 0x1000, 3);
   EXPECT_EQ(m.memory[0x10], 3);
   EXPECT_EQ(m.memory[0x11], 0);
   EXPECT_EQ(m.memory[0x12], 0);
@@ -75,7 +75,7 @@ TEST_F(RoutineCallTest, TheRoutineStartsWithTheValueInAAndEverythingElseClear) {
 
 TEST_F(RoutineCallTest, RtiEndsTheCallLikeRtsAndKeepsTheRoutinesStatus) {
   Poke(0x1000, {0x38, 0xF8, 0x40});  // SEC; SED; RTI
-  CpuCallRoutine(0x1000, 0);
+  CpuCallRoutine(&machine_state, 0x1000, 0);
   EXPECT_EQ(m.pc, 0x0001);
   EXPECT_EQ(m.s, 0xFF);
   EXPECT_EQ(m.p, FlagC | FlagD);
@@ -83,7 +83,7 @@ TEST_F(RoutineCallTest, RtiEndsTheCallLikeRtsAndKeepsTheRoutinesStatus) {
 
 TEST_F(RoutineCallTest, ExtraPullsStopAtTheTopAndTheReturnStillEndsTheCall) {
   Poke(0x1000, {0x68, 0x68, 0x68, 0x40});  // PLA; PLA; PLA; RTI
-  CpuCallRoutine(0x1000, 0x55);
+  CpuCallRoutine(&machine_state, 0x1000, 0x55);
   EXPECT_EQ(m.pc, 0x0001);
   EXPECT_EQ(m.s, 0xFF);
   EXPECT_EQ(m.a, 0x00);
@@ -104,7 +104,7 @@ TEST_F(RoutineCallTest, NestedSubroutinesRunAndOnlyTheOuterReturnEndsTheCall) {
       0xE6, 0x22,  // INC $22
       0x60,        // RTS
   });
-  CpuCallRoutine(0x1000, 0);
+  CpuCallRoutine(&machine_state, 0x1000, 0);
   EXPECT_EQ(m.memory[0x20], 1);
   EXPECT_EQ(m.memory[0x21], 1);
   EXPECT_EQ(m.memory[0x22], 1);
@@ -117,7 +117,7 @@ TEST_F(RoutineCallTest, RunningIntoEmptyMemoryMeetsBrkAndEndsTheCall) {
       0xE6, 0x20,        // INC $20
       0x4C, 0x00, 0xE0,  // JMP $E000  (zero bytes: BRK)
   });
-  CpuCallRoutine(0x1000, 0);
+  CpuCallRoutine(&machine_state, 0x1000, 0);
   EXPECT_EQ(m.memory[0x20], 1);
   EXPECT_EQ(m.pc, 0x0000);
   EXPECT_EQ(m.s, 0xFD) << "BRK pulls nothing";
@@ -126,7 +126,7 @@ TEST_F(RoutineCallTest, RunningIntoEmptyMemoryMeetsBrkAndEndsTheCall) {
 TEST_F(RoutineCallTest, AJumpToOneEndsTheCallToo) {
   Poke(0x1000, {0x4C, 0x01, 0x00});  // JMP $0001
   Poke(0x0001, {0xE6, 0x30});        // INC $30  (must not run)
-  CpuCallRoutine(0x1000, 0);
+  CpuCallRoutine(&machine_state, 0x1000, 0);
   EXPECT_EQ(m.pc, 0x0001);
   EXPECT_EQ(m.memory[0x30], 0);
 }
@@ -150,14 +150,14 @@ TEST_F(RoutineCallTest, AnEndlessLoopIsCutOffAfterExactlyTheInstructionLimit) {
       default: pc = 0x1000; break;
     }
   }
-  CpuCallRoutine(0x1000, 0);
+  CpuCallRoutine(&machine_state, 0x1000, 0);
   EXPECT_EQ(m.pc, pc);
   EXPECT_EQ(m.memory[0x20], low);
   EXPECT_EQ(m.memory[0x21], high);
 
   // The machine is usable again at once.
   Poke(0x2000, {0x60});  // RTS
-  CpuCallRoutine(0x2000, 0);
+  CpuCallRoutine(&machine_state, 0x2000, 0);
   EXPECT_EQ(m.pc, 0x0001);
 }
 
@@ -187,7 +187,7 @@ TEST_F(RoutineCallTest, AnInitOfOverAMillionInstructionsStillReturns) {
   });
   m.memory[0x2000] = m.memory[0xBFFF] = 0x77;
   m.memory[0xC000] = 0x77;
-  CpuCallRoutine(0x1000, 0);
+  CpuCallRoutine(&machine_state, 0x1000, 0);
   EXPECT_EQ(m.pc, 0x0001);
   EXPECT_EQ(m.memory[0x31], 1);
   EXPECT_EQ(m.memory[0x2000], 0);

@@ -30,18 +30,18 @@ struct Voice {
 };
 
 inline void WriteVoice(int v, const Voice &voice) {
-  SidWriteRegister((uint8_t)(7 * v + 0), (uint8_t)voice.freq);
-  SidWriteRegister((uint8_t)(7 * v + 1), (uint8_t)(voice.freq >> 8));
-  SidWriteRegister((uint8_t)(7 * v + 2), (uint8_t)voice.pw);
-  SidWriteRegister((uint8_t)(7 * v + 3), (uint8_t)(voice.pw >> 8));
-  SidWriteRegister((uint8_t)(7 * v + 4), voice.control);
-  SidWriteRegister((uint8_t)(7 * v + 5), voice.attack_decay);
-  SidWriteRegister((uint8_t)(7 * v + 6), voice.sustain_release);
+  SidWriteRegister(&sid_state, (uint8_t)(7 * v + 0), (uint8_t)voice.freq);
+  SidWriteRegister(&sid_state, (uint8_t)(7 * v + 1), (uint8_t)(voice.freq >> 8));
+  SidWriteRegister(&sid_state, (uint8_t)(7 * v + 2), (uint8_t)voice.pw);
+  SidWriteRegister(&sid_state, (uint8_t)(7 * v + 3), (uint8_t)(voice.pw >> 8));
+  SidWriteRegister(&sid_state, (uint8_t)(7 * v + 4), voice.control);
+  SidWriteRegister(&sid_state, (uint8_t)(7 * v + 5), voice.attack_decay);
+  SidWriteRegister(&sid_state, (uint8_t)(7 * v + 6), voice.sustain_release);
 }
 
 // Holds voice v in sustain at `nibble` x 0x100000 (sustain nibble `nibble`).
 inline void HoldLevel(int v, uint8_t nibble) {
-  SidWriteRegister((uint8_t)(7 * v + 6),
+  SidWriteRegister(&sid_state, (uint8_t)(7 * v + 6),
                    (uint8_t)(nibble << 4 | (sid_state.registers[7 * v + 6] & 0x0F)));
   sid_state.voices[v].envelope = (int32_t)nibble << 20;
   sid_state.voices[v].envelope_state = EnvelopeSustain;
@@ -51,13 +51,13 @@ inline void HoldLevel(int v, uint8_t nibble) {
 inline void HearOnly(int heard, const Voice voices[3]) {
   for (int v = 0; v < 3; v++) WriteVoice(v, voices[v]);
   for (int v = 0; v < 3; v++) HoldLevel(v, v == heard ? 4 : 0);
-  SidWriteRegister(23, 0x00);  // nothing through the filter
-  SidWriteRegister(24, 0x01);  // volume 1
+  SidWriteRegister(&sid_state, 23, 0x00);  // nothing through the filter
+  SidWriteRegister(&sid_state, 24, 0x01);  // volume 1
 }
 
 inline std::vector<int16_t> Render(uint32_t count) {
   std::vector<int16_t> out(count);
-  SidRender(out.data(), count);
+  SidRender(&sid_state, out.data(), count);
   return out;
 }
 

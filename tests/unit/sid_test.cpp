@@ -35,21 +35,21 @@ TEST_F(SidTest, VoiceRegistersLatchIntoTheirOwnVoice) {
     fixture::BareMachine();
     const int base = 7 * c.voice;
     if (c.high_byte_first) {
-      SidWriteRegister((uint8_t)(base + 1), (uint8_t)(c.freq >> 8));
-      SidWriteRegister((uint8_t)(base + 0), (uint8_t)c.freq);
+      SidWriteRegister(&sid_state, (uint8_t)(base + 1), (uint8_t)(c.freq >> 8));
+      SidWriteRegister(&sid_state, (uint8_t)(base + 0), (uint8_t)c.freq);
     } else {
-      SidWriteRegister((uint8_t)(base + 0), (uint8_t)c.freq);
-      SidWriteRegister((uint8_t)(base + 1), (uint8_t)(c.freq >> 8));
+      SidWriteRegister(&sid_state, (uint8_t)(base + 0), (uint8_t)c.freq);
+      SidWriteRegister(&sid_state, (uint8_t)(base + 1), (uint8_t)(c.freq >> 8));
     }
-    SidWriteRegister((uint8_t)(base + 2), (uint8_t)c.pw);
-    SidWriteRegister((uint8_t)(base + 3), (uint8_t)(c.pw >> 8));
-    SidWriteRegister((uint8_t)(base + 4), c.control);
-    SidWriteRegister((uint8_t)(base + 5), c.attack_decay);
-    SidWriteRegister((uint8_t)(base + 6), c.sustain_release);
+    SidWriteRegister(&sid_state, (uint8_t)(base + 2), (uint8_t)c.pw);
+    SidWriteRegister(&sid_state, (uint8_t)(base + 3), (uint8_t)(c.pw >> 8));
+    SidWriteRegister(&sid_state, (uint8_t)(base + 4), c.control);
+    SidWriteRegister(&sid_state, (uint8_t)(base + 5), c.attack_decay);
+    SidWriteRegister(&sid_state, (uint8_t)(base + 6), c.sustain_release);
     EXPECT_EQ(sid_state.registers[base + 3], (uint8_t)(c.pw >> 8)) << "PW HI is stored whole";
     EXPECT_EQ(sid_state.voices[c.voice].increment, 0u) << "nothing latches at write time";
 
-    SidRender(nullptr, 0);
+    SidRender(&sid_state, nullptr, 0);
     for (int v = 0; v < 3; v++) {
       const SidVoice &voice = sid_state.voices[v];
       if (v != c.voice) {
@@ -71,7 +71,7 @@ TEST_F(SidTest, VoiceRegistersLatchIntoTheirOwnVoice) {
 TEST_F(SidTest, RegisterNumbersAboveTwentyFourChangeNothing) {
   SidState before;
   std::memcpy(&before, &sid_state, sizeof before);
-  for (int r = 25; r < 32; r++) SidWriteRegister((uint8_t)r, 0xFF);
+  for (int r = 25; r < 32; r++) SidWriteRegister(&sid_state, (uint8_t)r, 0xFF);
   EXPECT_EQ(std::memcmp(&before, &sid_state, sizeof before), 0);
 }
 
@@ -83,9 +83,9 @@ TEST_F(SidTest, ResFiltBitThreeIsStoredButNeverHeard) {
   for (int bit3 = 0; bit3 < 2; bit3++) {
     fixture::BareMachine();
     for (int v = 0; v < 3; v++) probe::WriteVoice(v, voices[v]);
-    SidWriteRegister(22, 0x30);
-    SidWriteRegister(23, (uint8_t)(0xA3 | bit3 << 3));
-    SidWriteRegister(24, 0x1F);
+    SidWriteRegister(&sid_state, 22, 0x30);
+    SidWriteRegister(&sid_state, 23, (uint8_t)(0xA3 | bit3 << 3));
+    SidWriteRegister(&sid_state, 24, 0x1F);
     heard[bit3] = probe::Render(3000);
   }
   EXPECT_EQ(sid_state.registers[23], 0xAB);
@@ -110,7 +110,7 @@ TEST_F(SidTest, GateActsAtWriteTimeAndLeavesTheLevel) {
       fixture::BareMachine();
       sid_state.voices[v].envelope_state = c.from;
       sid_state.voices[v].envelope = 0x123456;
-      SidWriteRegister((uint8_t)(7 * v + 4), c.control);
+      SidWriteRegister(&sid_state, (uint8_t)(7 * v + 4), c.control);
       EXPECT_EQ(sid_state.voices[v].envelope_state, c.to);
       EXPECT_EQ(sid_state.voices[v].envelope, 0x123456);
       for (int other = 0; other < 3; other++) {
@@ -124,20 +124,20 @@ TEST_F(SidTest, GateEdgesWithinOneFrameCountAtTheNextBlock) {
   // Off then on between two blocks: the next block starts a new attack.
   sid_state.voices[0].envelope_state = EnvelopeSustain;
   sid_state.voices[0].envelope = 0x300000;
-  SidWriteRegister(4, 0x40);
-  SidWriteRegister(4, 0x41);
-  SidRender(nullptr, 0);
+  SidWriteRegister(&sid_state, 4, 0x40);
+  SidWriteRegister(&sid_state, 4, 0x41);
+  SidRender(&sid_state, nullptr, 0);
   int16_t sample;
-  SidRender(&sample, 1);
+  SidRender(&sid_state, &sample, 1);
   EXPECT_EQ(sid_state.voices[0].envelope_state, EnvelopeAttack);
   EXPECT_EQ(sid_state.voices[0].envelope, 0x300000 + 168868);
 
   // On then off: the attack is never heard.
   sid_state.voices[1].envelope_state = EnvelopeRelease;
   sid_state.voices[1].envelope = 0x300000;
-  SidWriteRegister(11, 0x41);
-  SidWriteRegister(11, 0x40);
-  SidRender(&sample, 1);
+  SidWriteRegister(&sid_state, 11, 0x41);
+  SidWriteRegister(&sid_state, 11, 0x40);
+  SidRender(&sid_state, &sample, 1);
   EXPECT_EQ(sid_state.voices[1].envelope_state, EnvelopeRelease);
   EXPECT_EQ(sid_state.voices[1].envelope, 0x300000 - 42660);
 }
@@ -152,7 +152,7 @@ TEST_F(SidTest, RegistersTakeEffectOnlyAtTheStartOfTheNextCall) {
   EXPECT_EQ(sid_state.voices[0].increment, first);
 
   int16_t untouched = 0x5555;
-  SidRender(&untouched, 0);  // latches, renders nothing
+  SidRender(&sid_state, &untouched, 0);  // latches, renders nothing
   EXPECT_EQ(untouched, 0x5555);
   EXPECT_EQ(sid_state.voices[0].increment, 0x2000 * 359u);
   EXPECT_EQ(sid_state.voices[0].phase, 5 * first);
@@ -185,7 +185,7 @@ TEST_F(SidTest, OscillatorsFollowTheirRulesSampleBySample) {
     probe::RefChip ref(c.voices);
     int16_t sample;
     for (int j = 0; j < 3000; j++) {
-      SidRender(&sample, 1);
+      SidRender(&sid_state, &sample, 1);
       ref.Step();
       for (int v = 0; v < 3; v++) {
         const SidVoice &got = sid_state.voices[v];
@@ -276,11 +276,11 @@ TEST_F(SidTest, NoiseClocksOnEveryChangeOfTheTopPhaseBitsEvenWhenNotSelected) {
 TEST_F(SidTest, NoiseRegisterBitsRepeatEvery2752491Clocks) {
   probe::WriteVoice(0, {0xFFFF, 0, probe::Noise});
   int16_t sample;
-  SidRender(&sample, 1);
+  SidRender(&sid_state, &sample, 1);
   const uint32_t first = sid_state.voices[0].noise_shift & 0x7FFFFF;
   uint32_t clocks = 0;
   do {
-    SidRender(&sample, 1);
+    SidRender(&sid_state, &sample, 1);
     clocks++;
   } while ((sid_state.voices[0].noise_shift & 0x7FFFFF) != first && clocks < 3000000);
   EXPECT_EQ(clocks, 2752491u);

@@ -68,7 +68,7 @@ TEST_F(StagedRenderTest, MatchesThePerSampleOracleOnRandomChips) {
       std::memcpy(&expected, &sid_state, sizeof expected);
       const SidState before = expected;
       std::vector<int16_t> fast(length), slow(length);
-      SidRender(fast.data(), length);
+      SidRender(&sid_state, fast.data(), length);
       oracle::SidRender(expected, slow.data(), length);
       const long at = FirstDifference(fast, slow);
       ASSERT_EQ(at, -1) << "chip " << chip << " call " << call << " of " << length
@@ -76,7 +76,7 @@ TEST_F(StagedRenderTest, MatchesThePerSampleOracleOnRandomChips) {
                         << "; CONTROL " << (int)before.registers[4] << " " << (int)before.registers[11]
                         << " " << (int)before.registers[18];
       ASSERT_TRUE(SameChip(sid_state, expected)) << "chip " << chip << " call " << call;
-      oracle::RandomWrites(next);
+      oracle::RandomWrites(sid_state, next);
       length = oracle::RandomCallLength(next);
     }
   }
@@ -99,7 +99,7 @@ TEST_F(StagedRenderTest, SamplesDoNotDependOnWhereTheCallsAreSplit) {
     for (uint32_t done = 0; done < length;) {
       const uint32_t piece = 1 + next(next(2) ? 9 : length - done);
       const uint32_t n = piece < length - done ? piece : length - done;
-      SidRender(split.data() + done, n);
+      SidRender(&sid_state, split.data() + done, n);
       done += n;
     }
     ASSERT_EQ(FirstDifference(whole, split), -1) << "chip " << chip;

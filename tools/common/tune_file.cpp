@@ -43,9 +43,9 @@ bool ReadBytes(const std::string &path, std::vector<uint8_t> &out, std::string &
 
 }  // namespace
 
-bool IsRsid(const PsidHeader &header) { return std::memcmp(header.magic, "RSID", 4) == 0; }
+bool IsRsid(const QuavetteHeader &header) { return std::memcmp(header.magic, "RSID", 4) == 0; }
 
-unsigned PlayableSongs(const PsidHeader &header) { return header.songs & 0xFF; }
+unsigned PlayableSongs(const QuavetteHeader &header) { return header.songs & 0xFF; }
 
 bool CheckTuneImage(const std::string &name, std::vector<uint8_t> image, TuneUse use, Tune &tune,
                     std::string &error) {
@@ -61,7 +61,7 @@ bool CheckTuneImage(const std::string &name, std::vector<uint8_t> image, TuneUse
     return false;
   }
   if (image.size() > UINT32_MAX || !PlayerValidateImage(image.data(), (uint32_t)image.size()) ||
-      !ReadPsidHeader(image.data(), (uint32_t)image.size(), &tune.header)) {
+      !QuavetteReadHeader(image.data(), (uint32_t)image.size(), &tune.header)) {
     error = name + " is not a PSID tune: too short for its header and data offset";
     return false;
   }

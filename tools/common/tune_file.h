@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "player.h"
+#include "quavette.h"
 
 struct Tune {
   std::string name;            // the path as given, for messages
   std::vector<uint8_t> image;  // the whole file
-  PsidHeader header;
+  QuavetteHeader header;
 };
 
 enum class TuneUse {
@@ -30,10 +30,10 @@ bool ReadTuneFile(const std::string &path, TuneUse use, Tune &tune, std::string 
 bool CheckTuneImage(const std::string &name, std::vector<uint8_t> image, TuneUse use, Tune &tune,
                     std::string &error);
 
-bool IsRsid(const PsidHeader &header);
+bool IsRsid(const QuavetteHeader &header);
 
 // The songs the player can start: the low byte of the header's count, as
 // the loader reads it.
-unsigned PlayableSongs(const PsidHeader &header);
+unsigned PlayableSongs(const QuavetteHeader &header);
 
 #endif

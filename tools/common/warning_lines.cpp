@@ -1,6 +1,6 @@
 #include "warning_lines.h"
 
-std::vector<std::string> WarningLines(const EngineWarnings &w) {
+std::vector<std::string> WarningLines(const QuavetteWarnings &w) {
   std::vector<std::string> lines;
   if (w.start_song_zero) {
     lines.push_back("the header's start song is 0, so init was given $FF; other players play song 1 "

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "player.h"
+#include "quavette.h"
 
-std::vector<std::string> WarningLines(const EngineWarnings &warnings);
+std::vector<std::string> WarningLines(const QuavetteWarnings &warnings);
 
 #endif

@@ -7,7 +7,7 @@
 
 #include <cerrno>
 
-#include "player.h"
+#include "quavette.h"
 #include "wav_file.h"
 
 namespace {
@@ -27,13 +27,13 @@ bool Recover(AlsaOutput &out, int error) {
 
 bool Configure(AlsaOutput &out, std::string &error) {
   int e = snd_pcm_set_params(out.pcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, 2,
-                             SampleRate, 1, kLatencyMicroseconds);
+                             QuavetteSampleRate, 1, kLatencyMicroseconds);
   if (e < 0) {
     error = std::string("44100 Hz 16-bit stereo: ") + snd_strerror(e);
     return false;
   }
   snd_pcm_uframes_t buffer = 0, period = 0;
-  if (snd_pcm_get_params(out.pcm, &buffer, &period) < 0 || period == 0) period = SampleRate / 100;
+  if (snd_pcm_get_params(out.pcm, &buffer, &period) < 0 || period == 0) period = QuavetteSampleRate / 100;
   out.period_frames = (uint32_t)period;
   snd_pcm_hw_params_t *params;
   snd_pcm_hw_params_alloca(&params);

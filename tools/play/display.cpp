@@ -26,7 +26,7 @@ std::string TimeLine(const DisplayView &v) {
 }
 
 std::string Meter(int voice, int32_t level) {
-  const uint64_t full = 0xFFFFFF;
+  const uint64_t full = 255;
   const uint64_t clamped = level < 0 ? 0 : (uint64_t)level > full ? full : (uint64_t)level;
   const int filled = (int)((clamped * kMeterWidth + full / 2) / full);
   return " Voice " + std::to_string(voice) + "   |" + std::string((size_t)filled, '=') +

@@ -17,6 +17,7 @@
 #include "display.h"
 #include "keys.h"
 #include "playlist.h"
+#include "quavette.h"
 #include "signals.h"
 #include "terminal.h"
 #include "tune_time.h"
@@ -26,10 +27,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const uint32_t kSeekStep = 10 * SampleRate;  // what , and . move
+const uint32_t kSeekStep = 10 * QuavetteSampleRate;  // what , and . move
 // Run on between two looks at the keys: about 2 ms of work, so a long
 // seek (backwards, late in a long song) never holds up a key.
-const uint32_t kSeekSlice = SampleRate;
+const uint32_t kSeekSlice = QuavetteSampleRate;
 const auto kDrawInterval = std::chrono::milliseconds(100);
 // Periods written in one turn before the keys are read again.
 const int kWritesPerTurn = 4;
@@ -72,7 +73,7 @@ void ReportSkipped(Playback &p, const std::string &why) {
 // 0 (real files have it) starts the engine's song $FF on the simple
 // machine; like the renderer, the player shows and times it as song 1.
 unsigned SongInPlay(const Playback &p) {
-  const unsigned song = engine_state.song;
+  const unsigned song = QuavetteEngineSong(p.list.engine.get());
   return song >= p.list.songs && (p.list.tune.header.start_song & 0xFF) == 0 ? 0 : song;
 }
 
@@ -85,9 +86,9 @@ void PrintSongLine(const Playback &p) {
   std::fflush(stdout);
 }
 
-std::vector<std::string> SongWarnings() {
-  EngineWarnings warnings;
-  EngineReadWarnings(&warnings);
+std::vector<std::string> SongWarnings(const Playback &p) {
+  QuavetteWarnings warnings;
+  QuavetteEngineWarnings(p.list.engine.get(), &warnings);
   return WarningLines(warnings);
 }
 
@@ -95,7 +96,7 @@ std::vector<std::string> SongWarnings() {
 // told when it is left, as the renderer tells it after rendering.
 void SongEnds(const Playback &p) {
   if (p.setup.display || !p.list.loaded) return;
-  for (const std::string &line : SongWarnings()) {
+  for (const std::string &line : SongWarnings(p)) {
     std::fprintf(stderr, "quavette-play: warning: %s: %s\n",
                  DisplayPrintable(p.list.files[p.list.current]).c_str(), line.c_str());
   }
@@ -120,16 +121,16 @@ void SeekTo(Playback &p, uint32_t target) {
   if (p.length && target > p.length) target = p.length;
   // Backwards, the engine starts the song again and runs forwards: that
   // is done here in slices, from the start it returns to at once.
-  if (target < PlayerPosition()) PlayerSeek(0);
+  if (target < QuavetteEnginePosition(p.list.engine.get())) QuavetteEngineSeek(p.list.engine.get(), 0);
   p.seek_target = target;
-  p.seeking = PlayerPosition() < target;
+  p.seeking = QuavetteEnginePosition(p.list.engine.get()) < target;
 }
 
 void SeekSlice(Playback &p) {
-  const uint32_t position = PlayerPosition();
+  const uint32_t position = QuavetteEnginePosition(p.list.engine.get());
   const uint32_t left = p.seek_target - position;
-  PlayerSeek(position + (left < kSeekSlice ? left : kSeekSlice));
-  p.seeking = PlayerPosition() < p.seek_target;
+  QuavetteEngineSeek(p.list.engine.get(), position + (left < kSeekSlice ? left : kSeekSlice));
+  p.seeking = QuavetteEnginePosition(p.list.engine.get()) < p.seek_target;
 }
 
 // Loads the first file from first on (in steps of direction) that plays,
@@ -142,7 +143,7 @@ bool StartFile(Playback &p, size_t first, int direction) {
   }
   const PlayOptions &o = *p.setup.options;
   // As the renderer does with -s: the song is started again after the load.
-  if (o.song && !PlayerStartSong((uint8_t)(o.song - 1))) {
+  if (o.song && !QuavetteEngineStartSong(p.list.engine.get(), (uint8_t)(o.song - 1))) {
     Tell(p, p.list.files[p.list.current] + " has " + std::to_string(p.list.songs) +
                 " song(s): playing its default song");
   }
@@ -157,7 +158,7 @@ void Cut(Playback &p) { AlsaDiscard(*p.setup.output); }
 
 void Restart(Playback &p, Status status) {
   Cut(p);
-  PlayerSeek(0);
+  QuavetteEngineSeek(p.list.engine.get(), 0);
   p.seeking = false;
   p.status = status;
 }
@@ -179,12 +180,12 @@ void ChangeSong(Playback &p, int direction) {
   if (target >= songs || target == song) return;
   Cut(p);
   SongEnds(p);
-  if (PlayerStartSong((uint8_t)target)) SongBegins(p, 0);
+  if (QuavetteEngineStartSong(p.list.engine.get(), (uint8_t)target)) SongBegins(p, 0);
 }
 
 void Seek(Playback &p, int direction) {
   if (p.status == Status::Stopped) return;
-  const uint32_t from = p.seeking ? p.seek_target : PlayerPosition();
+  const uint32_t from = p.seeking ? p.seek_target : QuavetteEnginePosition(p.list.engine.get());
   uint32_t target;
   if (direction < 0) {
     target = from > kSeekStep ? from - kSeekStep : 0;
@@ -228,7 +229,7 @@ void Fill(Playback &p) {
   AlsaOutput &out = *p.setup.output;
   for (int i = 0; i < kWritesPerTurn; i++) {
     if (p.status != Status::Playing || p.seeking || p.finished) return;
-    const uint32_t position = PlayerPosition();
+    const uint32_t position = QuavetteEnginePosition(p.list.engine.get());
     if (p.length && position >= p.length) {
       if (!StartFile(p, p.list.current + 1, +1)) p.finished = true;
       continue;
@@ -236,7 +237,7 @@ void Fill(Playback &p) {
     uint32_t count = out.period_frames;
     if (p.length && p.length - position < count) count = p.length - position;
     if (AlsaWritable(out) < count) return;
-    PlayerRender(p.block.data(), count);
+    QuavetteEngineRender(p.list.engine.get(), p.block.data(), count);
     std::string error;
     if (!AlsaWrite(out, p.block.data(), count, error)) {
       Tell(p, error);
@@ -266,12 +267,13 @@ DisplayView View(const Playback &p) {
   v.released = p.list.released;
   v.song = SongInPlay(p) + 1;
   v.songs = p.list.songs;
-  v.elapsed_samples = PlayerPosition();
+  v.elapsed_samples = QuavetteEnginePosition(p.list.engine.get());
   v.length_samples = p.length;
   v.status = StatusText(p);
-  for (int i = 0; i < 3 && p.status != Status::Stopped; i++) v.envelopes[i] = sid_state.voices[i].envelope;
+  const uint32_t levels = QuavetteEngineLevels(p.list.engine.get());
+  for (int i = 0; i < 3 && p.status != Status::Stopped; i++) v.envelopes[i] = (int32_t)(levels >> 8 * i & 0xFF);
   v.underruns = p.setup.output->underruns;
-  v.warnings = SongWarnings();
+  v.warnings = SongWarnings(p);
   v.message = p.note;
   return v;
 }
@@ -316,6 +318,8 @@ int PlaybackRun(const PlaybackSetup &setup) {
   Playback p;
   p.setup = setup;
   p.list.files = setup.options->files;
+  // From the first load on.
+  if (setup.options->compatible) QuavetteEngineSetMachine(p.list.engine.get(), PlayerMachineCompatible);
   p.block.resize(setup.output->period_frames);
   const bool started = StartFile(p, 0, +1);
   while (started && !p.quit && !p.finished && !p.failed && !SignalsQuitRequested()) {

@@ -8,13 +8,14 @@ bool LoadFile(Playlist &list, size_t index, std::string &error) {
   Tune tune;
   if (!ReadTuneFile(list.files[index], TuneUse::Play, tune, error)) return false;
   // The checks above are the loader's own, so it takes the image.
-  if (!PlayerLoad(tune.image.data(), (uint32_t)tune.image.size())) {
+  if (!QuavetteEngineLoad(list.engine.get(), tune.image.data(), (uint32_t)tune.image.size())) {
     error = list.files[index] + " is not a PSID tune";
     return false;
   }
   list.current = index;
   list.loaded = true;
   list.tune = std::move(tune);
+  const TuneInfo &tune_info = *QuavetteEngineTuneInfo(list.engine.get());
   list.name = HeaderTextUtf8(tune_info.name);
   list.author = HeaderTextUtf8(tune_info.author);
   list.released = HeaderTextUtf8(tune_info.copyright);

@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "engine.h"
 #include "tune_file.h"
 
 struct Playlist {
+  Engine engine;                      // what the list plays on
   std::vector<std::string> files;
   size_t current = 0;                 // index into files of the tune loaded
   bool loaded = false;                // a tune of the list is in the engine

@@ -5,7 +5,6 @@
 
 #include "alsa_output.h"
 #include "options.h"
-#include "player.h"
 #include "playback.h"
 #include "signals.h"
 #include "song_lengths.h"
@@ -33,8 +32,6 @@ int main(int argc, char **argv) {
   if (!LoadToolSongLengths(options.song_lengths, lengths, error, warning)) return Fail(error);
   if (!warning.empty()) std::fprintf(stderr, "quavette-play: warning: %s\n", warning.c_str());
 
-  // From the first load on.
-  if (options.compatible) PlayerSetMachine(PlayerMachineCompatible);
   SignalsInstall();
   AlsaOutput output;
   if (!AlsaOpen(output, options.device, error)) return Fail(error);

@@ -7,7 +7,8 @@
 #include "header_text.h"
 #include "interrupt.h"
 #include "output_file.h"
-#include "player.h"
+#include "engine.h"
+#include "quavette.h"
 #include "tune_time.h"
 #include "warning_lines.h"
 #include "wav_file.h"
@@ -23,22 +24,23 @@ const uint32_t kBlockSamples = 44100;
 // Starts the job's song and runs it on to the output's first sample, a
 // second at a time so an interrupt is not kept waiting by a long -b. The
 // trace starts with the init of the song rendered.
-bool StartAtBegin(const OutputJob &job, const Tune &tune, WriteTrace &trace) {
-  if (job.song < 0) trace.Start();
-  PlayerLoad(tune.image.data(), (uint32_t)tune.image.size());
+bool StartAtBegin(QuavetteEngine *engine, const OutputJob &job, const Tune &tune, WriteTrace &trace) {
+  if (job.song < 0) trace.Start(engine);
+  QuavetteEngineLoad(engine, tune.image.data(), (uint32_t)tune.image.size());
   if (job.song >= 0) {
-    trace.Start();
-    PlayerStartSong((uint8_t)job.song);
+    trace.Start(engine);
+    QuavetteEngineStartSong(engine, (uint8_t)job.song);
   }
-  while (PlayerPosition() < job.begin) {
+  while (QuavetteEnginePosition(engine) < job.begin) {
     if (InterruptRequested()) return false;
-    const uint64_t step = job.begin - PlayerPosition() < kBlockSamples ? job.begin : PlayerPosition() + kBlockSamples;
-    PlayerSeek((uint32_t)step);
+    const uint64_t position = QuavetteEnginePosition(engine);
+    const uint64_t step = job.begin - position < kBlockSamples ? job.begin : position + kBlockSamples;
+    QuavetteEngineSeek(engine, (uint32_t)step);
   }
   return true;
 }
 
-std::string SummaryLine(const OutputJob &job, double seconds) {
+std::string SummaryLine(const TuneInfo &tune_info, const OutputJob &job, double seconds) {
   const uint64_t samples = job.end - job.begin;
   char text[160];
   std::snprintf(text, sizeof text, ", song %u/%u, %s", job.song_number, job.song_count,
@@ -53,7 +55,8 @@ std::string SummaryLine(const OutputJob &job, double seconds) {
 
 // Renders and writes the span; false when a write fails or an interrupt
 // comes.
-bool WriteSamples(const OutputJob &job, const RenderOptions &options, size_t index, OutputFile &out, Report &report) {
+bool WriteSamples(QuavetteEngine *engine, const OutputJob &job, const RenderOptions &options, size_t index,
+                  OutputFile &out, Report &report) {
   const uint64_t total = job.end - job.begin;
   std::vector<int16_t> block(kBlockSamples);
   std::vector<uint8_t> bytes = WavHeader((uint32_t)total, options.mono ? 1 : 2);
@@ -62,7 +65,7 @@ bool WriteSamples(const OutputJob &job, const RenderOptions &options, size_t ind
   for (uint64_t done = 0; done < total;) {
     if (InterruptRequested()) return false;
     const uint32_t take = (uint32_t)(total - done < kBlockSamples ? total - done : kBlockSamples);
-    PlayerRender(block.data(), take);
+    QuavetteEngineRender(engine, block.data(), take);
     ApplyFade(block.data(), take, job.begin + done, job.end, job.fade);
     bytes.clear();
     if (options.mono) {
@@ -79,9 +82,9 @@ bool WriteSamples(const OutputJob &job, const RenderOptions &options, size_t ind
 
 }  // namespace
 
-std::vector<std::string> SongWarnings(const std::string &tune_name) {
-  EngineWarnings warnings;
-  EngineReadWarnings(&warnings);
+std::vector<std::string> SongWarnings(const QuavetteEngine *engine, const std::string &tune_name) {
+  QuavetteWarnings warnings;
+  QuavetteEngineWarnings(engine, &warnings);
   std::vector<std::string> lines;
   for (const std::string &line : WarningLines(warnings)) lines.push_back(WarningText(tune_name + ": " + line));
   return lines;
@@ -106,19 +109,20 @@ bool RenderOutput(const OutputJob &job, const RenderOptions &options, size_t ind
     Refuse(report, error);
     return false;
   }
-  PlayerSetMachine(options.compatible ? PlayerMachineCompatible : PlayerMachineSimple);
+  Engine engine;
+  QuavetteEngineSetMachine(engine.get(), options.compatible ? PlayerMachineCompatible : PlayerMachineSimple);
   WriteTrace trace;
   if (!trace.Open(options.writes, error)) {
     Refuse(report, error);
     return false;
   }
-  if (!StartAtBegin(job, tune, trace)) return false;
+  if (!StartAtBegin(engine.get(), job, tune, trace)) return false;
   OutputFile out;
   if (!out.Open(job.path, error)) {
     Refuse(report, error);
     return false;
   }
-  if (!WriteSamples(job, options, index, out, report)) {
+  if (!WriteSamples(engine.get(), job, options, index, out, report)) {
     out.Abandon();
     if (!InterruptRequested()) Refuse(report, "cannot write " + (job.path == "-" ? "to standard output" : job.path));
     return false;
@@ -127,9 +131,9 @@ bool RenderOutput(const OutputJob &job, const RenderOptions &options, size_t ind
     Refuse(report, error);
     return false;
   }
-  for (const std::string &line : SongWarnings(job.tune_name)) report.Line(line);
+  for (const std::string &line : SongWarnings(engine.get(), job.tune_name)) report.Line(line);
   report.Progress(index, job.end - job.begin, job.end - job.begin);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  report.Line(SummaryLine(job, seconds));
+  report.Line(SummaryLine(*QuavetteEngineTuneInfo(engine.get()), job, seconds));
   return true;
 }

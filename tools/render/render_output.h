@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "quavette.h"
 #include "render_options.h"
 #include "render_plan.h"
 #include "report.h"
@@ -20,8 +21,8 @@ bool RenderOutput(const OutputJob &job, const RenderOptions &options, size_t ind
 // gain falls in equal steps to 1/fade at the last sample.
 void ApplyFade(int16_t *samples, uint32_t count, uint64_t position, uint64_t end, uint64_t fade);
 
-// A worded warning line for each thing the song in play did that a
+// A worded warning line for each thing the engine's song did that a
 // listener should know about (the engine's counts since the song started).
-std::vector<std::string> SongWarnings(const std::string &tune_name);
+std::vector<std::string> SongWarnings(const QuavetteEngine *engine, const std::string &tune_name);
 
 #endif

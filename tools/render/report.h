@@ -1,7 +1,7 @@
 // Everything the renderer tells its user goes through a Report: the
 // progress line (only on a terminal), one line per output, warnings and
-// refusals. Outputs rendered in worker processes report through a pipe
-// to the parent's Report, so the lines never tear each other.
+// refusals. Outputs rendered on several threads report through one lock
+// (worker_pool.cpp), so the lines never tear each other.
 #ifndef QUAVETTE_TOOLS_RENDER_REPORT_H
 #define QUAVETTE_TOOLS_RENDER_REPORT_H
 

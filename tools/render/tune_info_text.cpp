@@ -5,7 +5,8 @@
 
 #include "header_text.h"
 #include "md5_digest.h"
-#include "player.h"
+#include "engine.h"
+#include "quavette.h"
 #include "tune_time.h"
 
 namespace {
@@ -35,7 +36,7 @@ const char *FlagPair(unsigned bits, const char *one, const char *two, const char
 }
 
 // Bit n of the speed word is song n + 1; songs above 32 share bit 31.
-bool SongUsesCiaTimer(const PsidHeader &h, unsigned song) { return h.speed >> (song < 32 ? song : 31) & 1; }
+bool SongUsesCiaTimer(const QuavetteHeader &h, unsigned song) { return h.speed >> (song < 32 ? song : 31) & 1; }
 
 std::string SongLines(const Tune &tune, const SongLengths &db) {
   std::string lines;
@@ -55,9 +56,12 @@ std::string SongLines(const Tune &tune, const SongLengths &db) {
 
 }  // namespace
 
-std::string TuneInfoText(const Tune &tune, const SongLengths &db) {
-  PlayerLoad(tune.image.data(), (uint32_t)tune.image.size());
-  const PsidHeader &h = tune.header;
+std::string TuneInfoText(const Tune &tune, const SongLengths &db, uint8_t machine) {
+  Engine engine;
+  QuavetteEngineSetMachine(engine.get(), machine);
+  QuavetteEngineLoad(engine.get(), tune.image.data(), (uint32_t)tune.image.size());
+  const TuneInfo &tune_info = *QuavetteEngineTuneInfo(engine.get());
+  const QuavetteHeader &h = tune.header;
   char text[256];
   std::string info = PanelText(tune_info) + "\n";
   std::snprintf(text, sizeof text, " Format :\t%.4s version %u%s\n", h.magic, (unsigned)h.version,

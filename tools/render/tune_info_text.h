@@ -4,12 +4,14 @@
 #ifndef QUAVETTE_TOOLS_RENDER_TUNE_INFO_TEXT_H
 #define QUAVETTE_TOOLS_RENDER_TUNE_INFO_TEXT_H
 
+#include <cstdint>
 #include <string>
 
 #include "song_lengths.h"
 #include "tune_file.h"
 
-// Loads the tune into the player to find its play address.
-std::string TuneInfoText(const Tune &tune, const SongLengths &db);
+// Loads the tune into an engine on the machine (PlayerMachineSimple or
+// PlayerMachineCompatible) to find its play address.
+std::string TuneInfoText(const Tune &tune, const SongLengths &db, uint8_t machine);
 
 #endif

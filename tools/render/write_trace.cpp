@@ -2,12 +2,7 @@
 
 #include <cstdio>
 
-#include "player.h"
-
 namespace {
-
-// The one trace recording now: the engine's write hook has no context.
-WriteTrace *recording = nullptr;
 
 // Lines are written in pieces of about this size.
 const size_t kFlushBytes = 1 << 20;
@@ -21,19 +16,19 @@ bool WriteTrace::Open(const std::string &path, std::string &error) {
   return open_;
 }
 
-void WriteTrace::Start() {
+void WriteTrace::Start(QuavetteEngine *engine) {
   if (!open_) return;
   pending_.clear();
-  recording = this;
-  cpu_hooks.sid_write = Record;
+  engine_ = engine;
+  QuavetteEngineSetWriteHook(engine, Record, this);
 }
 
-void WriteTrace::Record(uint8_t register_number, uint8_t value) {
-  WriteTrace &t = *recording;
-  const EngineState &e = engine_state;
+void WriteTrace::Record(void *trace, int32_t call, uint32_t sample, uint8_t, uint8_t register_number,
+                        uint8_t value) {
+  WriteTrace &t = *(WriteTrace *)trace;
   char line[40];
-  const int n = std::snprintf(line, sizeof line, "%ld %lu %02X %02X\n", (long)e.call,
-                              (unsigned long)(e.call < 0 ? 0 : e.position), register_number, value);
+  const int n = std::snprintf(line, sizeof line, "%ld %lu %02X %02X\n", (long)call, (unsigned long)sample,
+                              register_number, value);
   t.pending_.insert(t.pending_.end(), line, line + n);
   if (t.pending_.size() >= kFlushBytes) t.failed_ = !t.Flush() || t.failed_;
 }
@@ -45,9 +40,9 @@ bool WriteTrace::Flush() {
 }
 
 void WriteTrace::Stop() {
-  if (recording != this) return;
-  cpu_hooks.sid_write = nullptr;
-  recording = nullptr;
+  if (!engine_) return;
+  QuavetteEngineSetWriteHook(engine_, nullptr, nullptr);
+  engine_ = nullptr;
 }
 
 bool WriteTrace::Commit(std::string &error) {

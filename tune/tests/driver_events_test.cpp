@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cpu/cpu.h"
-#include "player.h"
+#include "test_engine.h"
 #include "sid/sid.h"
 #include "tune_fixture.h"
 
@@ -30,7 +30,7 @@ void Put(uint16_t at, std::initializer_list<uint8_t> bytes) {
 // the song data changed between the reset and init.
 void StartTestSong() {
   ASSERT_TRUE(PlayerLoad(builtin_tune, builtin_tune_size));
-  ResetMachine();
+  ResetMachine(&test_engine);
   const tune::Directory dir = tune::ReadDirectory();
   Put(dir.songs, {kSong & 0xFF, kSong >> 8});
   Put(kSong, {1, 15, 0x00, 0x00, 0x00, 0,                        // speed 1, volume 15, filter off
@@ -49,7 +49,7 @@ void StartTestSong() {
   Put(kQuietPattern, {0x7F + 32, 0x60, 0xFF});
   // cutoff $08 rising by 40/32 of FC HI a frame up to $10; RES 15, voice 1, low-pass
   Put(dir.instruments + 8, {0x08, 40, 0x10, 0xF1, 0x10});
-  CpuCallRoutine(tune_info.init_address, 0);
+  CpuCallRoutine(&machine_state, tune_info.init_address, 0);
 }
 
 uint32_t Freq(int voice) { return sid_state.registers[7 * voice] | (sid_state.registers[7 * voice + 1] << 8); }
@@ -62,7 +62,7 @@ TEST(TuneDriver, TieHoldsRestReleasesAndSilencesAndARisingCutoffStopsAtItsEnd) {
   int16_t block[FrameSamples];
   for (uint32_t frame = 0; frame < 72; frame++) {
     SCOPED_TRACE(testing::Message() << "frame " << frame);
-    CpuCallRoutine(tune_info.play_address, 0);
+    CpuCallRoutine(&machine_state, tune_info.play_address, 0);
     const uint8_t control = sid_state.registers[4];
     const uint8_t state = sid_state.voices[0].envelope_state;
     cutoffs.push_back(sid_state.registers[22]);
@@ -84,7 +84,7 @@ TEST(TuneDriver, TieHoldsRestReleasesAndSilencesAndARisingCutoffStopsAtItsEnd) {
         EXPECT_EQ(Freq(0), 0u) << "after its release the voice's oscillator stops";
       }
     }
-    SidRender(block, FrameSamples);  // moves the envelope on, as the player does
+    SidRender(&sid_state, block, FrameSamples);  // moves the envelope on, as the player does
   }
   EXPECT_EQ(sid_state.registers[23], 0xF1);
   EXPECT_EQ(sid_state.registers[24], 0x1F);

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "player.h"
+#include "test_engine.h"
 #include "tune_fixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "cpu/cpu.h"
-#include "player.h"
+#include "test_engine.h"
 #include "sid/sid.h"
 #include "tune_fixture.h"
 
@@ -20,11 +20,11 @@ uint32_t CountedCall(uint16_t address, uint8_t a) {
   m.p = 0;
   m.s = 0xFF;
   m.pc = address;
-  CpuPush(0);
-  CpuPush(0);
+  CpuPush(&machine_state, 0);
+  CpuPush(&machine_state, 0);
   uint32_t steps = 0;
   while (m.pc > 1 && steps < CpuCallInstructionLimit) {
-    CpuStep();
+    CpuStep(&machine_state);
     steps++;
   }
   return steps;
@@ -38,7 +38,7 @@ TEST(TuneRoutines, InitAndNinetySecondsOfPlayCallsReturnWellInsideTheBound) {
   for (int song = 0; song < tune::kSongCount; song++) {
     SCOPED_TRACE(testing::Message() << "song " << song + 1);
     ASSERT_TRUE(PlayerLoad(builtin_tune, builtin_tune_size));
-    ResetMachine();  // the machine as a song start finds it, before init
+    ResetMachine(&test_engine);  // the machine as a song start finds it, before init
     const uint32_t init_steps = CountedCall(tune_info.init_address, (uint8_t)song);
     EXPECT_EQ(machine_state.pc, 1) << "init did not return through its RTS";
     EXPECT_EQ(machine_state.s, 0xFF);

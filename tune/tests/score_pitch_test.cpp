@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cpu/cpu.h"
-#include "player.h"
+#include "test_engine.h"
 #include "sid/sid.h"
 #include "tune_fixture.h"
 
@@ -23,14 +23,14 @@ std::vector<int16_t> RenderAlone(int song, int keep, uint32_t frames, std::vecto
   tune::StartSong(song);
   std::vector<int16_t> out((size_t)frames * FrameSamples);
   for (uint32_t f = 0; f < frames; f++) {
-    CpuCallRoutine(tune_info.play_address, 0);
+    CpuCallRoutine(&machine_state, tune_info.play_address, 0);
     tune::SilenceOtherVoices(keep);
     if (freq) {
       for (int v = 0; v < 3; v++) {
         freq->push_back(sid_state.registers[7 * v] | (sid_state.registers[7 * v + 1] << 8));
       }
     }
-    SidRender(out.data() + (size_t)f * FrameSamples, FrameSamples);
+    SidRender(&sid_state, out.data() + (size_t)f * FrameSamples, FrameSamples);
   }
   return out;
 }

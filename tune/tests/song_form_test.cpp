@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cpu/cpu.h"
-#include "player.h"
+#include "test_engine.h"
 #include "sid/sid.h"
 #include "tune_fixture.h"
 
@@ -71,7 +71,7 @@ std::vector<std::array<uint8_t, 25>> RegisterTrace(int song, uint32_t frames) {
   tune::StartSong(song);
   std::vector<std::array<uint8_t, 25>> trace(frames);
   for (uint32_t f = 0; f < frames; f++) {
-    CpuCallRoutine(tune_info.play_address, 0);
+    CpuCallRoutine(&machine_state, tune_info.play_address, 0);
     for (int r = 0; r < 25; r++) trace[f][r] = sid_state.registers[r];
   }
   return trace;

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "cpu/cpu.h"
-#include "player.h"
+#include "test_engine.h"
 #include "tune_fixture.h"
 
 namespace {
@@ -28,12 +28,12 @@ TEST(TuneSystemAreas, InitAndPlayStoreOnlyIntoTheTunesOwnMemory) {
     for (uint8_t fill : {0x55, 0xAA}) {
       SCOPED_TRACE(testing::Message() << "song " << song + 1 << ", fill $" << std::hex << (int)fill);
       ASSERT_TRUE(PlayerLoad(builtin_tune, builtin_tune_size));
-      ResetMachine();
+      ResetMachine(&test_engine);
       for (uint32_t a = 0; a < 0x10000; a++) {
         if (!DriverMayStore(a)) machine_state.memory[a] = fill;
       }
-      CpuCallRoutine(tune_info.init_address, (uint8_t)song);
-      for (uint32_t frame = 0; frame < tune::kFrames90s; frame++) CpuCallRoutine(tune_info.play_address, 0);
+      CpuCallRoutine(&machine_state, tune_info.init_address, (uint8_t)song);
+      for (uint32_t frame = 0; frame < tune::kFrames90s; frame++) CpuCallRoutine(&machine_state, tune_info.play_address, 0);
 
       int outside = 0;
       for (uint32_t a = 0; a < 0x10000; a++) {

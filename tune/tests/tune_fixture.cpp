@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "cpu/cpu.h"
-#include "player.h"
+#include "test_engine.h"
 #include "sid/sid.h"
 
 namespace tune {
@@ -23,7 +23,7 @@ constexpr int kOrderSteps = 64;
 
 }  // namespace
 
-void StartSong(int song) { EngineOpen(builtin_tune, builtin_tune_size, 0, (uint8_t)song); }
+void StartSong(int song) { DefaultEngineOpen(builtin_tune, builtin_tune_size, 0, (uint8_t)song); }
 
 uint8_t Byte(uint32_t address) { return machine_state.memory[address & 0xFFFF]; }
 

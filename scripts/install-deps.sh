@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Installs, with apt-get, whatever the build and the tests need and this machine lacks.
 #   install-deps.sh native   the native build alone (build/: the library, the tools, their tests)
+#   install-deps.sh web      the native build and the web player: clang and wasm-ld for the
+#                            module, chromium, node and playwright-core for the browser tests
 #   install-deps.sh [all]    everything: also the sanitizer build, the benchmark, the Windows
 #                            cross build and what runs its tests (Wine, a virtual display)
 set -euo pipefail
 
 part=${1:-all}
 case $part in
-  native|all) ;;
-  *) echo "usage: $0 [native|all]" >&2; exit 2 ;;
+  native|web|all) ;;
+  *) echo "usage: $0 [native|web|all]" >&2; exit 2 ;;
 esac
 
 need=()
@@ -26,6 +28,16 @@ have 64tass || need+=(64tass)
 [ -f /usr/include/alsa/asoundlib.h ] || need+=(libasound2-dev)
 have tmux || need+=(tmux)
 
+if [ "$part" = web ] || [ "$part" = all ]; then
+  # The module is built by clang for wasm32 and linked by lld's wasm-ld;
+  # the browser tests drive Debian's chromium from node.
+  have clang || need+=(clang)
+  have wasm-ld || have wasm-ld-14 || need+=(lld)
+  have chromium || need+=(chromium)
+  have node || need+=(nodejs)
+  have npm || need+=(npm)
+fi
+
 if [ "$part" = all ]; then
   have clang++ || need+=(clang)
   have lld-link || need+=(lld)
@@ -42,7 +54,20 @@ if [ "$part" = all ]; then
   [ -f /usr/share/wine/fonts/marlett.ttf ] || need+=(fonts-wine)
 fi
 
+# playwright-core from the npm registry, pinned by tests/browser/package-lock.json;
+# it drives the installed chromium and downloads no browser.
+browser_driver() {
+  [ "$part" = native ] && return 0
+  local dir
+  dir="$(cd "$(dirname "$0")/.." && pwd)/tests/browser"
+  if [ ! -f "$dir/node_modules/playwright-core/package.json" ]; then
+    echo "installing playwright-core into $dir"
+    (cd "$dir" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
+  fi
+}
+
 if [ ${#need[@]} -eq 0 ]; then
+  browser_driver
   exit 0
 fi
 if [ "$(id -u)" -ne 0 ]; then
@@ -56,3 +81,4 @@ fi
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -q
 apt-get install -y -q "${need[@]}"
+browser_driver

@@ -619,13 +619,13 @@ async function measureSpeed(seconds = 60) {
 
 // The worklet's samples for a song, through an OfflineAudioContext at
 // 44100 Hz (deterministic, no sound card): Int16Array.
-async function renderOffline(image, { song = null, machine = settings.machine, samples, end = 0, fade = 0 }) {
+async function renderOffline(image, { song = null, machine = settings.machine, samples, end = 0, fade = 0, seeks = null }) {
   const ctx = new OfflineAudioContext(1, samples, SAMPLE_RATE);
   await ctx.audioWorklet.addModule('worklet.js');
   const node = new AudioWorkletNode(ctx, 'quavette', {
     numberOfInputs: 0,
     outputChannelCount: [1],
-    processorOptions: { module, load: { type: 'load', image, song, machine, end, fade, play: true } },
+    processorOptions: { module, load: { type: 'load', image, song, machine, end, fade, seeks, play: true } },
   });
   node.connect(ctx.destination);
   const buffer = await ctx.startRendering();

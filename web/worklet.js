@@ -58,6 +58,8 @@ class QuavetteProcessor extends AudioWorkletProcessor {
         const ok = e.load(m.image);
         if (ok && m.song !== null && m.song !== undefined) e.startSong(m.song);
         if (ok) this.songStarted(m);
+        // Seeks before the first quantum, for measuring and testing.
+        if (ok && m.seeks) for (const sample of m.seeks) this.seek(sample);
         this.port.postMessage({ type: 'loaded', ok, id: m.id });
         break;
       }

@@ -134,7 +134,12 @@ test('the worklet renders, quantum by quantum, exactly what quavette-render rend
     { name: 'built-in tune, song 2', tune: BUILTIN, song: 1, args: ['-s', '2'] },
     { name: 'built-in tune, compatible machine, with a fade', tune: BUILTIN, song: 2, machine: 1, fade: 3,
       args: ['-s', '3', '-c', '--fade', '3'] },
+    { name: 'built-in tune after a seek forward', tune: BUILTIN, song: null, seeks: [7.25], args: ['-b', '7.25'] },
+    { name: 'built-in tune after a seek forward and one back (keyframes)', tune: BUILTIN, song: 1, seeks: [40, 12.5],
+      args: ['-s', '2', '-b', '12.5'] },
     { name: 'a real tune, song 2', tune: MULTI_SONG, song: 1, args: ['-s', '2'] },
+    { name: 'a real tune after seeks back and forth (keyframes)', tune: MULTI_SONG, song: null, seeks: [30, 3.01, 17],
+      args: ['-b', '17'] },
     { name: 'a real tune on the CIA timer, compatible machine', tune: CIA_TUNE, song: null, machine: 1, args: ['-c'] },
     { name: 'a real tune on the CIA timer, simple machine, song 3', tune: CIA_TUNE, song: 2, args: ['-s', '3'] },
   ];
@@ -142,12 +147,13 @@ test('the worklet renders, quantum by quantum, exactly what quavette-render rend
     await t.test(c.name, { skip: !c.tune && 'the shared corpus is missing' }, async () => {
       const want = nativeSamples(c.tune, ['-m', '-t', String(seconds), ...c.args]);
       const image = [...fs.readFileSync(c.tune)];
-      const got = await page.evaluate(async ({ image, song, machine, samples, fade }) => {
+      const got = await page.evaluate(async ({ image, song, machine, samples, fade, seeks }) => {
         const out = await window.quavette.renderOffline(new Uint8Array(image), {
-          song, machine, samples, end: fade ? samples : 0, fade: fade * 44100,
+          song, machine, samples, end: fade ? samples : 0, fade: fade * 44100, seeks,
         });
         return [...out];
-      }, { image, song: c.song, machine: c.machine || 0, samples: seconds * RATE, fade: c.fade || 0 });
+      }, { image, song: c.song, machine: c.machine || 0, samples: seconds * RATE, fade: c.fade || 0,
+        seeks: c.seeks ? c.seeks.map((s) => Math.round(s * RATE)) : null });
       assert.equal(got.length, want.length);
       const at = firstDifference(Int16Array.from(got), want);
       assert.equal(at, -1, `first difference at sample ${at}: ${got[at]} against ${want[at]}`);

@@ -617,10 +617,11 @@ async function measureSpeed(seconds = 60) {
   return speed;
 }
 
-// The worklet's samples for a song, through an OfflineAudioContext at
-// 44100 Hz (deterministic, no sound card): Int16Array.
-async function renderOffline(image, { song = null, machine = settings.machine, samples, end = 0, fade = 0, seeks = null }) {
-  const ctx = new OfflineAudioContext(1, samples, SAMPLE_RATE);
+// The worklet's samples for a song, through an OfflineAudioContext
+// (deterministic, no sound card): at 44100 Hz an Int16Array.
+// At another rate the worklet's resampled floats are returned as they are.
+async function renderOffline(image, { song = null, machine = settings.machine, samples, end = 0, fade = 0, seeks = null, rate = SAMPLE_RATE }) {
+  const ctx = new OfflineAudioContext(1, samples, rate);
   await ctx.audioWorklet.addModule('worklet.js');
   const node = new AudioWorkletNode(ctx, 'quavette', {
     numberOfInputs: 0,
@@ -630,6 +631,7 @@ async function renderOffline(image, { song = null, machine = settings.machine, s
   node.connect(ctx.destination);
   const buffer = await ctx.startRendering();
   const data = buffer.getChannelData(0);
+  if (rate !== SAMPLE_RATE) return data;
   const out = new Int16Array(data.length);
   for (let i = 0; i < data.length; i++) out[i] = Math.round(data[i] * 32768);
   return out;

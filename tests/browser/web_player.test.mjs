@@ -9,6 +9,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, execFileSync } from 'node:child_process';
+import { createHash } from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
@@ -159,6 +160,32 @@ test('the worklet renders, quantum by quantum, exactly what quavette-render rend
       assert.equal(at, -1, `first difference at sample ${at}: ${got[at]} against ${want[at]}`);
     });
   }
+  await t.test('at 48000 Hz, linear interpolation between the 44100 Hz samples', async () => {
+    const rate = 48000;
+    const want = nativeSamples(BUILTIN, ['-m', '-t', '3']);
+    const outCount = Math.floor(2.5 * rate);
+    const got = await page.evaluate(async ({ image, samples, rate }) => {
+      const out = await window.quavette.renderOffline(new Uint8Array(image), { samples, rate });
+      return [...out];
+    }, { image: [...fs.readFileSync(BUILTIN)], samples: outCount, rate });
+    // The same steps as the worklet's: a whole read position and a fraction
+    // that grows by 44100 / 48000 a sample.
+    const ratio = RATE / rate;
+    const expected = new Float32Array(outCount);
+    let whole = 0;
+    let fraction = 0;
+    for (let i = 0; i < outCount; i++) {
+      const a = want[whole] / 32768;
+      const b = want[whole + 1] / 32768;
+      expected[i] = a + (b - a) * fraction;
+      fraction += ratio;
+      const step = Math.floor(fraction);
+      whole += step;
+      fraction -= step;
+    }
+    const at = firstDifference(Float32Array.from(got), expected);
+    assert.equal(at, -1, `first difference at output sample ${at}: ${got[at]} against ${expected[at]}`);
+  });
   figures.workletSpeed = Math.round(await page.evaluate(() => window.quavette.measureSpeed(60)));
   assert.deepEqual(page.errors, []);
   await page.context().close();
@@ -276,6 +303,34 @@ test('the playlist goes on to the next file at a song\'s end', async () => {
   await waitFor(page, () => !window.quavette.state.playing && window.quavette.state.position === 0);
   await page.getByRole('button', { name: 'Previous file', exact: true }).click();
   await waitFor(page, (name) => document.getElementById('name').textContent === name, tuneName(first));
+  await page.context().close();
+});
+
+test('song lengths from a Songlengths.md5 the user opens once, and files dropped on the page', async () => {
+  const page = await openPage();
+  const md5 = createHash('md5').update(fs.readFileSync(BUILTIN)).digest('hex');
+  const database = `[Database]\r\n; the built-in tune\r\n${md5.toUpperCase()}=0:02 1:02.5(G) 0:07\r\n`;
+  await page.locator('#lengths').setInputFiles({ name: 'Songlengths.md5', mimeType: 'text/plain', buffer: Buffer.from(database) });
+  await waitFor(page, () => /Songlengths\.md5: 1 tunes/.test(document.getElementById('lengths-status').textContent));
+  await page.reload();
+  await page.waitForSelector('html[data-ready=true]');
+  assert.match(await page.locator('#lengths-status').textContent(), /Songlengths\.md5: 1 tunes/);
+  await page.getByRole('button', { name: 'Play', exact: true }).click();
+  await waitFor(page, () => / \/ 0:02$/.test(document.getElementById('time').textContent));
+  await page.getByRole('button', { name: 'Next song', exact: true }).click();
+  await waitFor(page, () => / \/ 1:02$/.test(document.getElementById('time').textContent));
+  assert.equal(await page.evaluate(() => window.quavette.state.end), 62 * RATE + RATE / 2);
+
+  // Two tunes dropped at once make the playlist, in name order.
+  const images = { 'z-last.sid': fs.readFileSync(path.join(HOSTILE, 'good_tone.sid')), 'a-first.sid': fs.readFileSync(BUILTIN) };
+  await page.evaluate((files) => {
+    const data = new DataTransfer();
+    for (const [name, bytes] of Object.entries(files)) data.items.add(new File([new Uint8Array(bytes)], name));
+    document.dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
+  }, Object.fromEntries(Object.entries(images).map(([n, b]) => [n, [...b]])));
+  await waitFor(page, () => document.querySelectorAll('#playlist li').length === 2);
+  assert.deepEqual(await page.locator('#playlist li').allTextContents(), ['a-first.sid', 'z-last.sid']);
+  assert.deepEqual(page.errors, []);
   await page.context().close();
 });
 

@@ -109,7 +109,7 @@ class WorkletBackend {
     else if (m.type === 'status') onStatus(m);
     else if (m.type === 'ended') onEnded();
     else if (m.type === 'started') onStarted();
-    if ((m.type === 'loaded' || m.type === 'seeked') && this.pending.has(m.id)) {
+    if (this.pending.has(m.id)) {
       this.pending.get(m.id)(m);
       this.pending.delete(m.id);
     }
@@ -543,8 +543,9 @@ function showFigures() {
   add('Module', figures.moduleBytes && `${(figures.moduleBytes / 1024).toFixed(1)} KiB`);
   add('First sound after the click', figures.firstSoundMs !== undefined && `${figures.firstSoundMs.toFixed(0)} ms (+ ${(figures.outputLatencyMs || 0).toFixed(0)} ms output latency)`);
   add('Last seek', figures.seekMs !== undefined && `${figures.seekMs.toFixed(1)} ms`);
-  add('Render speed in the worklet', figures.workletSpeed && `${figures.workletSpeed.toFixed(0)}x real time`);
-  add('Measured render speed', figures.measuredSpeed && `${figures.measuredSpeed.toFixed(0)}x real time`);
+  add('The engine in the worklet, while playing', figures.workletSpeed && `${figures.workletSpeed.toFixed(0)}x real time`);
+  add('Measured: the engine in the worklet', figures.measuredSpeed && `${figures.measuredSpeed.toFixed(0)}x real time`);
+  add('Measured: an offline render through the worklet', figures.offlineSpeed && `${figures.offlineSpeed.toFixed(0)}x real time`);
   add('Last WAV', figures.wavMs !== undefined && `${figures.wavSeconds.toFixed(0)} s of sound in ${figures.wavMs.toFixed(0)} ms`);
   $('figures').replaceChildren(
     ...rows.filter(([, v]) => v).flatMap(([n, v]) => [
@@ -605,22 +606,36 @@ function mediaSession(info) {
 
 // ---- the speed measurement ------------------------------------------------------
 
-// Renders a minute of the tune in play through the worklet in an offline
-// context, as fast as the browser can, and returns x real time.
+// Renders a minute of the tune in play on the worklet's thread, in quanta
+// as it plays them, and through the worklet in an offline context, as fast
+// as the browser can: x real time for each.
 async function measureSpeed(seconds = 60) {
   const entry = state.list[state.index] || builtin;
+  const song = state.asLoaded ? null : state.song;
+  await ensureAudio();
+  if (backend instanceof WorkletBackend) {
+    const m = await backend.request({ type: 'bench', image: entry.bytes, song, machine: settings.machine, seconds });
+    if (m.ms) figures.measuredSpeed = m.samples / SAMPLE_RATE / (m.ms / 1000);
+  }
+  let last = null;
   const started = performance.now();
-  await renderOffline(entry.bytes, { song: state.asLoaded ? null : state.song, samples: seconds * SAMPLE_RATE });
-  const speed = seconds / ((performance.now() - started) / 1000);
-  figures.measuredSpeed = speed;
+  await renderOffline(entry.bytes, {
+    song,
+    samples: seconds * SAMPLE_RATE,
+    onStatus: (m) => (last = m),
+  });
+  figures.offlineSpeed = seconds / ((performance.now() - started) / 1000);
+  if (last && last.renderMs && !figures.measuredSpeed) {
+    figures.measuredSpeed = last.renderedSamples / SAMPLE_RATE / (last.renderMs / 1000);
+  }
   showFigures();
-  return speed;
+  return { offline: figures.offlineSpeed, engine: figures.measuredSpeed };
 }
 
 // The worklet's samples for a song, through an OfflineAudioContext
 // (deterministic, no sound card): at 44100 Hz an Int16Array.
 // At another rate the worklet's resampled floats are returned as they are.
-async function renderOffline(image, { song = null, machine = settings.machine, samples, end = 0, fade = 0, seeks = null, rate = SAMPLE_RATE }) {
+async function renderOffline(image, { song = null, machine = settings.machine, samples, end = 0, fade = 0, seeks = null, rate = SAMPLE_RATE, onStatus = null }) {
   const ctx = new OfflineAudioContext(1, samples, rate);
   await ctx.audioWorklet.addModule('worklet.js');
   const node = new AudioWorkletNode(ctx, 'quavette', {
@@ -628,8 +643,10 @@ async function renderOffline(image, { song = null, machine = settings.machine, s
     outputChannelCount: [1],
     processorOptions: { module, load: { type: 'load', image, song, machine, end, fade, seeks, play: true } },
   });
+  if (onStatus) node.port.onmessage = (e) => e.data.type === 'status' && onStatus(e.data);
   node.connect(ctx.destination);
   const buffer = await ctx.startRendering();
+  if (onStatus) await new Promise((resolve) => setTimeout(resolve, 50));
   const data = buffer.getChannelData(0);
   if (rate !== SAMPLE_RATE) return data;
   const out = new Int16Array(data.length);

@@ -18,6 +18,7 @@ export class Engine {
   // module: a compiled WebAssembly.Module (compiled once on the page,
   // passed to the worklet and the worker).
   constructor(module) {
+    this.module = module;
     this.instance = new WebAssembly.Instance(module, {});
     const x = this.instance.exports;
     this.x = x;
@@ -80,7 +81,16 @@ export class Engine {
   // memory, valid until the next call.
   render(count) {
     this.x.QuavetteEngineRender(this.engine, this.mixPtr, count);
-    return new Int16Array(this.memory.buffer, this.mixPtr, count);
+    return this.view('mix', this.mixPtr, count);
+  }
+
+  // Views into the module's memory are made again only when it has grown
+  // or the count changes: the worklet asks for one each quantum.
+  view(key, ptr, count) {
+    const cache = (this.views ||= {});
+    const v = cache[key];
+    if (v && v.buffer === this.memory.buffer && v.length === count) return v;
+    return (cache[key] = new Int16Array(this.memory.buffer, ptr, count));
   }
 
   // The mix and each voice's own output; the mix alone (voices null) when
@@ -88,10 +98,9 @@ export class Engine {
   renderVoices(count) {
     if (!this.hasVoices) return { mix: this.render(count), voices: null };
     this.x.QuavetteEngineRenderVoices(this.engine, this.mixPtr, this.voiceListPtr, count);
-    const b = this.memory.buffer;
     return {
-      mix: new Int16Array(b, this.mixPtr, count),
-      voices: this.voicePtrs.map((p) => new Int16Array(b, p, count)),
+      mix: this.view('mix', this.mixPtr, count),
+      voices: this.voicePtrs.map((p, v) => this.view(v, p, count)),
     };
   }
 

@@ -86,12 +86,32 @@ class QuavetteProcessor extends AudioWorkletProcessor {
         this.mute = m.mask;
         e.muteVoices(m.mask);
         break;
+      case 'bench':
+        this.port.postMessage({ type: 'bench', id: m.id, ...this.bench(m) });
+        break;
       case 'length':
         this.end = m.end;
         this.fade = m.fade;
         this.ended = false;
         break;
     }
+  }
+
+  // The render speed on this thread: a second engine renders the tune in
+  // quanta as process() does, into floats, timed as a whole.
+  bench(m) {
+    const engine = new Engine(this.engine.module);
+    engine.setMachine(m.machine);
+    if (!engine.load(m.image)) return { ms: 0, samples: 0 };
+    if (m.song !== null && m.song !== undefined) engine.startSong(m.song);
+    const out = new Float32Array(128);
+    const samples = m.seconds * SAMPLE_RATE;
+    const t0 = Date.now();
+    for (let done = 0; done < samples; done += 128) {
+      const { mix } = engine.renderVoices(128);
+      for (let i = 0; i < 128; i++) out[i] = mix[i] / 32768;
+    }
+    return { ms: Date.now() - t0, samples };
   }
 
   songStarted(m) {

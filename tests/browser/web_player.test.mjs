@@ -186,7 +186,9 @@ test('the worklet renders, quantum by quantum, exactly what quavette-render rend
     const at = firstDifference(Float32Array.from(got), expected);
     assert.equal(at, -1, `first difference at output sample ${at}: ${got[at]} against ${expected[at]}`);
   });
-  figures.workletSpeed = Math.round(await page.evaluate(() => window.quavette.measureSpeed(60)));
+  const speed = await page.evaluate(() => window.quavette.measureSpeed(60));
+  figures.offlineSpeed = Math.round(speed.offline);
+  figures.engineSpeedInWorklet = Math.round(speed.engine);
   assert.deepEqual(page.errors, []);
   await page.context().close();
 });

@@ -555,20 +555,37 @@ function showFigures() {
   );
 }
 
+// A scope starts at a rising zero crossing in the first half of its
+// samples, so a steady note stands still.
 function drawScopes() {
+  const mixOnly = scopeData.length === 1;
+  const scopes = document.querySelector('.scopes');
+  if (scopes.classList.contains('mix-only') !== mixOnly) {
+    scopes.classList.toggle('mix-only', mixOnly);
+    scopes.querySelector('span').textContent = mixOnly ? 'Mix (this engine build renders no voice on its own)' : 'Voice 1';
+  }
   document.querySelectorAll('.scope canvas').forEach((canvas, v) => {
     const g = canvas.getContext('2d');
     const w = canvas.width;
     const h = canvas.height;
     g.fillStyle = '#141620';
     g.fillRect(0, 0, w, h);
-    const data = scopeData[v] || (scopeData.length === 1 ? scopeData[0] : null);
-    if (!data || !data.length) return;
+    const all = scopeData[v];
+    if (!all || all.length < 4) return;
+    const half = all.length >> 1;
+    let from = 0;
+    for (let i = 1; i < half; i++) {
+      if (all[i - 1] < 0 && all[i] >= 0) {
+        from = i;
+        break;
+      }
+    }
+    const data = all.subarray(from, from + half);
     g.strokeStyle = state.mute & (1 << v) ? '#555a78' : '#8fb4ff';
     g.lineWidth = 1.5;
     g.beginPath();
     // Voices are at most a third of the mix's range; the mix fills it.
-    const scale = scopeData.length === 1 ? 1 : 2.5;
+    const scale = mixOnly ? 1 : 2.5;
     for (let x = 0; x < w; x++) {
       const s = data[Math.floor((x / w) * data.length)] / 32768;
       const y = h / 2 - Math.max(-1, Math.min(1, s * scale)) * (h / 2 - 2);

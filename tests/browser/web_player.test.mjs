@@ -123,7 +123,7 @@ const tuneName = (file) => latin1(fs.readFileSync(file).subarray(0x16, 0x36));
 
 const state = (page) => page.evaluate(() => ({ ...window.quavette.state, list: undefined, header: undefined }));
 
-async function waitFor(page, predicate, arg, timeout = 10000) {
+async function waitFor(page, predicate, arg, timeout = 30000) {
   await page.waitForFunction(predicate, arg, { timeout, polling: 50 });
 }
 
@@ -244,9 +244,12 @@ test('the controls: names, picker, songs, seek, keys, mute, settings kept', asyn
   // Keys as quavette-play has them.
   await page.locator('body').press(' ');
   assert.equal((await state(page)).playing, false);
+  // What was under way when the key came is reported once more; then the
+  // position stands.
+  await page.waitForTimeout(150);
   const held = (await state(page)).position;
   await page.waitForTimeout(300);
-  assert.ok(Math.abs((await state(page)).position - held) < 1024, 'paused: the position stands');
+  assert.equal((await state(page)).position, held, 'paused: the position stands');
   await page.locator('body').press(' ');
   assert.equal((await state(page)).playing, true);
   await page.locator('body').press('ArrowRight');

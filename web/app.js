@@ -11,20 +11,22 @@ const SETTINGS_KEY = 'quavette.settings';
 
 // ---- settings, kept between visits -------------------------------------
 
-const settings = Object.assign(
-  { machine: 0, defaultLength: '3:00', fade: '0', output: 'auto' },
-  readJson(localStorage.getItem(SETTINGS_KEY)),
-);
-function readJson(text) {
-  try {
-    const v = JSON.parse(text);
-    return v && typeof v === 'object' ? v : {};
-  } catch {
-    return {};
+// A browser without storage (or one that refuses it) plays with the defaults.
+const settings = { machine: 0, defaultLength: '3:00', fade: '0', output: 'auto' };
+try {
+  const kept = JSON.parse(localStorage.getItem(SETTINGS_KEY));
+  for (const key of Object.keys(settings)) {
+    if (kept && typeof kept[key] === typeof settings[key]) settings[key] = kept[key];
   }
+} catch {
+  // nothing kept
 }
 function saveSettings() {
-  localStorage.setItem(SETTINGS_KEY, JSON.stringify(settings));
+  try {
+    localStorage.setItem(SETTINGS_KEY, JSON.stringify(settings));
+  } catch {
+    // not kept this time
+  }
 }
 const defaultLength = () => parseTuneTime(settings.defaultLength) || 180 * SAMPLE_RATE;
 const fadeSamples = () => parseTuneTime(settings.fade) || 0;
@@ -339,9 +341,16 @@ async function addFiles(files) {
   const tunes = [];
   const refused = [];
   for (const file of files) {
-    const bytes = new Uint8Array(await file.arrayBuffer());
     const name = file.path || file.name;
-    if (/\.md5$/i.test(name) || /^\s*\[Database\]/.test(new TextDecoder().decode(bytes.subarray(0, 64)))) {
+    const lengthsFile = /\.md5$/i.test(name);
+    // The tools' bounds: a tune file over 1 MiB or a database over 64 MiB
+    // is not read at all.
+    if (file.size > (lengthsFile ? 64 << 20 : 1 << 20)) {
+      refused.push(`${name} is too large to be ${lengthsFile ? 'a song-length database' : 'a PSID tune'}`);
+      continue;
+    }
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    if (lengthsFile || /^\s*\[Database\]/.test(new TextDecoder().decode(bytes.subarray(0, 64)))) {
       await useSongLengths(name, new TextDecoder().decode(bytes), true);
       continue;
     }
@@ -349,7 +358,8 @@ async function addFiles(files) {
     if (why) refused.push(why);
     else tunes.push({ name, bytes, md5: md5Hex(bytes) });
   }
-  showMessage(refused.join('\n'));
+  const more = refused.length > 5 ? `\n... and ${refused.length - 5} more files that are not tunes` : '';
+  showMessage(refused.slice(0, 5).join('\n') + more);
   if (!tunes.length) return;
   tunes.sort((a, b) => a.name.localeCompare(b.name, undefined, { numeric: true }));
   state.list = tunes;
@@ -367,7 +377,7 @@ async function useSongLengths(name, text, keep) {
   songLengths = entries;
   songLengthsName = name;
   $('lengths-status').textContent = `Song lengths from ${name}: ${entries.size} tunes.`;
-  if (keep) await store.put('songlengths', { name, text });
+  if (keep) await store.put('songlengths', { name, text }).catch(() => {});
   if (state.index >= 0) {
     state.end = songLength(state.list[state.index], state.song);
     backend.setLength(state.end, fadeSamples());

@@ -25,7 +25,7 @@ TuneInfo tune_info;
 QuavetteEngine *DefaultEngine(void) {
   DefaultRecord &d = default_record;
   if (!d.ready) {
-    QuavetteEngineInit(d.memory);
+    EngineInit(d.memory);
     d.ready = 1;
   }
   return (QuavetteEngine *)d.memory;
@@ -39,11 +39,19 @@ uint8_t DefaultEngineOpen(const void *image, uint32_t size, uint8_t use_default_
 
 const TuneInfo *PlayerTuneInfo(void) { return &tune_info; }
 
-uint8_t PlayerLoad(const void *image, uint32_t size) { return DefaultEngineOpen(image, size, 1, 0); }
+// The portable calls keep keyframes (the device player has no use for them).
+uint8_t PlayerLoad(const void *image, uint32_t size) {
+  KeyframesOn(DefaultEngine());
+  return DefaultEngineOpen(image, size, 1, 0);
+}
 uint8_t PlayerStartSong(uint8_t song) { return QuavetteEngineStartSong(DefaultEngine(), song); }
 void PlayerRender(int16_t *samples, uint32_t count) { QuavetteEngineRender(DefaultEngine(), samples, count); }
 uint32_t PlayerPosition(void) { return QuavetteEnginePosition(DefaultEngine()); }
-void PlayerSeek(uint32_t sample) { QuavetteEngineSeek(DefaultEngine(), sample); }
+void PlayerSeek(uint32_t sample) {
+  KeyframesOn(DefaultEngine());
+  QuavetteEngineSeek(DefaultEngine(), sample);
+}
+void PlayerMuteVoices(uint32_t muted) { QuavetteEngineMuteVoices(DefaultEngine(), muted); }
 void PlayerSetMachine(uint8_t machine) { QuavetteEngineSetMachine(DefaultEngine(), machine); }
 
 }  // extern "C"

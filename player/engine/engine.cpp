@@ -55,6 +55,43 @@ void StartInit(QuavetteEngine &e, uint8_t song) {
   RestartTimeline(e);
   CopyBytes(&e.machine, &e.start_machine, sizeof e.machine);
   CopyBytes(&e.sid, &e.start_sid, sizeof e.sid);
+  KeyframesClear(&e);
+}
+
+// The song's next count samples, and each voice's own where asked for
+// (the plain render has a copy of its own without them).
+template <bool kVoices>
+void RenderSpan(QuavetteEngine &e, int16_t *samples, int16_t *const *voices, uint32_t count) {
+  int16_t *parts[3] = {nullptr, nullptr, nullptr};
+  for (int i = 0; kVoices && voices && i < 3; i++) parts[i] = voices[i];
+  e.sid.muted = e.muted;
+  while (count) {
+    if (e.position == e.keyframes.due) e.keyframes.keep(&e);
+    const uint32_t due = e.keyframes.due;
+    if (e.samples_to_call == 0) {
+      e.call++;
+      if (e.kind) {
+        e.samples_to_call = e.kind->play(&e);
+      } else {
+        CpuCallRoutine(&e.machine, e.info.play_address, 0);
+        e.samples_to_call = FrameSamples;
+      }
+    }
+    uint32_t n = count < e.samples_to_call ? count : e.samples_to_call;
+    if (due > e.position && due - e.position < n) n = due - e.position;
+    if (kVoices) {
+      SidRenderVoices(&e.sid, samples, voices ? parts : 0, n);
+      for (int16_t *&part : parts) {
+        if (part) part += n;
+      }
+    } else {
+      SidRender(&e.sid, samples, n);
+    }
+    samples += n;
+    count -= n;
+    e.samples_to_call -= n;
+    e.position += n;
+  }
 }
 
 }  // namespace
@@ -63,16 +100,24 @@ extern "C" {
 
 uint32_t QuavetteEngineSize(void) { return sizeof(QuavetteEngine); }
 
-QuavetteEngine *QuavetteEngineInit(void *memory) {
+QuavetteEngine *EngineInit(void *memory) {
   if (!memory || ((uintptr_t)memory & (QuavetteEngineAlignment - 1))) return 0;
   QuavetteEngine &e = *(QuavetteEngine *)memory;
-  ClearBytes(&e, sizeof e);
+  // The keyframe arena is written before it is read: it need not be cleared.
+  ClearBytes(&e, (uint32_t)__builtin_offsetof(QuavetteEngine, keyframe_arena));
   e.machine.chip_write = ChipWrite;
   e.machine.chip = &e;
   e.machine.s = 0xFF;
   SidReset(&e.sid);
   e.call = -1;
+  e.keyframes.due = NoKeyframeDue;
   return &e;
+}
+
+QuavetteEngine *QuavetteEngineInit(void *memory) {
+  QuavetteEngine *e = EngineInit(memory);
+  if (e) KeyframesOn(e);
+  return e;
 }
 
 uint8_t EngineOpen(QuavetteEngine *engine, const void *image, uint32_t size, uint8_t use_default_song,
@@ -105,32 +150,22 @@ uint8_t QuavetteEngineStartSong(QuavetteEngine *engine, uint8_t song) {
 }
 
 void QuavetteEngineRender(QuavetteEngine *engine, int16_t *samples, uint32_t count) {
-  QuavetteEngine &e = *engine;
-  if (!samples) return;
-  while (count) {
-    if (e.samples_to_call == 0) {
-      e.call++;
-      if (e.kind) {
-        e.samples_to_call = e.kind->play(&e);
-      } else {
-        CpuCallRoutine(&e.machine, e.info.play_address, 0);
-        e.samples_to_call = FrameSamples;
-      }
-    }
-    const uint32_t n = count < e.samples_to_call ? count : e.samples_to_call;
-    SidRender(&e.sid, samples, n);
-    samples += n;
-    count -= n;
-    e.samples_to_call -= n;
-    e.position += n;
-  }
+  if (samples) RenderSpan<false>(*engine, samples, 0, count);
 }
+
+void QuavetteEngineRenderVoices(QuavetteEngine *engine, int16_t *mix, int16_t *const *voices, uint32_t count) {
+  if (mix) RenderSpan<true>(*engine, mix, voices, count);
+}
+
+void QuavetteEngineMuteVoices(QuavetteEngine *engine, uint32_t muted) { engine->muted = muted & 7; }
 
 uint32_t QuavetteEnginePosition(const QuavetteEngine *engine) { return engine->position; }
 
 void QuavetteEngineSeek(QuavetteEngine *engine, uint32_t sample) {
   QuavetteEngine &e = *engine;
-  if (sample < e.position) {
+  if (e.keyframes.keep) {
+    KeyframesRestore(&e, sample);
+  } else if (sample < e.position) {
     CopyBytes(&e.start_machine, &e.machine, sizeof e.machine);
     CopyBytes(&e.start_sid, &e.sid, sizeof e.sid);
     RestartTimeline(e);

@@ -1,0 +1,166 @@
+// Keyframes: snapshots of a song kept while it renders, for seeks that
+// cost at most one interval of rendering. Each holds the machine's
+// registers, the sound chip, the timeline and the pages of memory that
+// differ from the song's start; the start itself is keyframe 0.
+//
+// Keyframes lie at every multiple of the interval up to the furthest
+// point rendered: one is taken when the render first reaches its time.
+// When the next would not fit the bound (or the index), the odd ones are
+// dropped and the interval doubles, which keeps exactly the multiples of
+// the new interval.
+#include "engine.h"
+
+namespace {
+
+constexpr uint32_t kPageBytes = 256;
+constexpr uint32_t kRegisterBytes = sizeof(MachineState) - 65536;
+static_assert(__builtin_offsetof(MachineState, memory) == kRegisterBytes, "memory ends the machine's record");
+
+bool SamePage(const uint8_t *a, const uint8_t *b) {
+  for (uint32_t i = 0; i < kPageBytes; i++) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
+// Keyframes lie at (index + 1) x interval; the next one due follows the last.
+void Schedule(KeyframeStore &k) {
+  const uint64_t due = (uint64_t)(k.count + 1) * k.interval;
+  k.due = !k.keep || !k.interval || k.stopped || due >= NoKeyframeDue ? NoKeyframeDue : (uint32_t)due;
+}
+
+KeyframeHead *At(QuavetteEngine &e, uint32_t index) {
+  return (KeyframeHead *)(e.keyframe_arena + e.keyframes.offsets[index]);
+}
+
+// Drops keyframes 1, 3, 5, ... (positions at odd multiples of the
+// interval) and doubles it.
+void Thin(QuavetteEngine &e) {
+  KeyframeStore &k = e.keyframes;
+  uint32_t kept = 0, used = 0;
+  for (uint32_t i = 1; i < k.count; i += 2) {
+    KeyframeHead *h = At(e, i);
+    const uint32_t bytes = h->bytes;
+    CopyBytes(h, e.keyframe_arena + used, bytes);  // moves down, never over what is still to move
+    k.offsets[kept++] = used;
+    used += bytes;
+  }
+  k.count = kept;
+  k.used = used;
+  k.interval *= 2;
+}
+
+void Take(QuavetteEngine &e) {
+  KeyframeStore &k = e.keyframes;
+  uint32_t pages = 0;
+  uint8_t map[32] = {0};
+  for (uint32_t p = 0; p < 256; p++) {
+    if (!SamePage(e.machine.memory + p * kPageBytes, e.start_machine.memory + p * kPageBytes)) {
+      map[p >> 3] = (uint8_t)(map[p >> 3] | 1 << (p & 7));
+      pages++;
+    }
+  }
+  // 16-byte steps keep every head aligned as its record asks.
+  const uint32_t bytes = ((uint32_t)sizeof(KeyframeHead) + pages * kPageBytes + 15) & ~15u;
+  if (bytes > k.limit) {
+    k.stopped = 1;
+    return;
+  }
+  while (k.count >= KeyframeMaxCount || k.used + bytes > k.limit) {
+    Thin(e);
+    if (e.position % k.interval) return;  // this time is no longer a keyframe's
+  }
+  KeyframeHead *h = (KeyframeHead *)(e.keyframe_arena + k.used);
+  h->position = e.position;
+  h->samples_to_call = e.samples_to_call;
+  h->cycle_remainder = e.cycle_remainder;
+  h->call = e.call;
+  CopyBytes(&e.machine, h->registers, kRegisterBytes);
+  CopyBytes(&e.sid, &h->sid, sizeof h->sid);
+  CopyBytes(map, h->page_map, sizeof map);
+  h->bytes = bytes;
+  uint8_t *data = (uint8_t *)(h + 1);
+  for (uint32_t p = 0; p < 256; p++) {
+    if (map[p >> 3] >> (p & 7) & 1) {
+      CopyBytes(e.machine.memory + p * kPageBytes, data, kPageBytes);
+      data += kPageBytes;
+    }
+  }
+  k.offsets[k.count++] = k.used;
+  k.used += bytes;
+}
+
+// Takes the keyframe due now, and schedules the next.
+void Keep(QuavetteEngine *engine) {
+  Take(*engine);
+  Schedule(engine->keyframes);
+}
+
+}  // namespace
+
+extern "C" {
+
+void KeyframesClear(QuavetteEngine *engine) {
+  KeyframeStore &k = engine->keyframes;
+  k.count = 0;
+  k.used = 0;
+  k.stopped = 0;
+  k.interval = k.chosen;
+  Schedule(k);
+}
+
+void KeyframesOn(QuavetteEngine *engine) {
+  KeyframeStore &k = engine->keyframes;
+  if (k.keep) return;
+  k.keep = Keep;
+  k.chosen = k.interval = KeyframeDefaultInterval;
+  k.limit = KeyframeStoreBytes;
+  // Kept from the song's next start, or from here when it stands at it.
+  k.count = 0;
+  k.used = 0;
+  k.stopped = 0;
+  Schedule(k);
+}
+
+uint8_t KeyframesRestore(QuavetteEngine *engine, uint32_t sample) {
+  QuavetteEngine &e = *engine;
+  const KeyframeStore &k = e.keyframes;
+  const uint32_t n = k.interval && k.count ? sample / k.interval : 0;
+  const uint32_t index = n > k.count ? k.count : n;  // keyframe index, 0 the song's start
+  const uint32_t time = index * k.interval;
+  if (!(time > e.position || sample < e.position)) return 0;
+  // Back to the start, and from there to the keyframe.
+  CopyBytes(&e.start_machine, &e.machine, sizeof e.machine);
+  CopyBytes(&e.start_sid, &e.sid, sizeof e.sid);
+  e.position = 0;
+  e.samples_to_call = 0;
+  e.cycle_remainder = 0;
+  e.call = -1;
+  if (index == 0) return 1;
+  const KeyframeHead *h = At(e, index - 1);
+  e.position = h->position;
+  e.samples_to_call = h->samples_to_call;
+  e.cycle_remainder = h->cycle_remainder;
+  e.call = h->call;
+  CopyBytes(h->registers, &e.machine, kRegisterBytes);
+  CopyBytes(&h->sid, &e.sid, sizeof e.sid);
+  const uint8_t *data = (const uint8_t *)(h + 1);
+  for (uint32_t p = 0; p < 256; p++) {
+    if (h->page_map[p >> 3] >> (p & 7) & 1) {
+      CopyBytes(data, e.machine.memory + p * kPageBytes, kPageBytes);
+      data += kPageBytes;
+    }
+  }
+  return 1;
+}
+
+void QuavetteEngineSetKeyframes(QuavetteEngine *engine, uint32_t interval_samples, uint32_t max_bytes) {
+  KeyframeStore &k = engine->keyframes;
+  k.keep = Keep;
+  k.chosen = interval_samples;
+  k.limit = max_bytes < (uint32_t)KeyframeStoreBytes ? max_bytes : (uint32_t)KeyframeStoreBytes;
+  // The song's keyframes so far were kept at another interval.
+  KeyframesClear(engine);
+}
+
+}  // extern "C"

@@ -594,11 +594,9 @@ function drawScopes() {
     g.strokeStyle = state.mute & (1 << v) ? '#555a78' : '#8fb4ff';
     g.lineWidth = 1.5;
     g.beginPath();
-    // Voices are at most a third of the mix's range; the mix fills it.
-    const scale = mixOnly ? 1 : 2.5;
     for (let x = 0; x < w; x++) {
       const s = data[Math.floor((x / w) * data.length)] / 32768;
-      const y = h / 2 - Math.max(-1, Math.min(1, s * scale)) * (h / 2 - 2);
+      const y = h / 2 - Math.max(-1, Math.min(1, s)) * (h / 2 - 2);
       if (x) g.lineTo(x, y);
       else g.moveTo(x, y);
     }
@@ -662,13 +660,13 @@ async function measureSpeed(seconds = 60) {
 // The worklet's samples for a song, through an OfflineAudioContext
 // (deterministic, no sound card): at 44100 Hz an Int16Array.
 // At another rate the worklet's resampled floats are returned as they are.
-async function renderOffline(image, { song = null, machine = settings.machine, samples, end = 0, fade = 0, seeks = null, rate = SAMPLE_RATE, onStatus = null }) {
+async function renderOffline(image, { song = null, machine = settings.machine, samples, end = 0, fade = 0, seeks = null, rate = SAMPLE_RATE, onStatus = null, pageKeyframes = false, mute = 0 }) {
   const ctx = new OfflineAudioContext(1, samples, rate);
   await ctx.audioWorklet.addModule('worklet.js');
   const node = new AudioWorkletNode(ctx, 'quavette', {
     numberOfInputs: 0,
     outputChannelCount: [1],
-    processorOptions: { module, load: { type: 'load', image, song, machine, end, fade, seeks, play: true } },
+    processorOptions: { module, pageKeyframes, load: { type: 'load', image, song, machine, end, fade, seeks, mute, play: true } },
   });
   if (onStatus) node.port.onmessage = (e) => e.data.type === 'status' && onStatus(e.data);
   node.connect(ctx.destination);
@@ -824,6 +822,10 @@ async function start() {
 }
 
 // For tests and measurements from outside the page.
-window.quavette = { state, figures, renderOffline, measureSpeed, capabilities: () => backend && backend.capabilities };
+window.quavette = {
+  state, figures, renderOffline, measureSpeed,
+  capabilities: () => backend && backend.capabilities,
+  scopes: () => scopeData.map((d) => [...d]),
+};
 
 start().catch((err) => showMessage(`The player could not start: ${err.message}`));

@@ -12,6 +12,8 @@ const SCOPE_SAMPLES = 512;
 // A status message every this many quanta (about 30 a second).
 const STATUS_QUANTA = 11;
 const KEYFRAME_INTERVAL = SAMPLE_RATE; // one a second
+// The engine keeps its own within 4 MiB of its record; the page's own
+// keyframes (for engines without) within this.
 const KEYFRAME_BYTES = 32 << 20;
 
 class QuavetteProcessor extends AudioWorkletProcessor {
@@ -19,8 +21,11 @@ class QuavetteProcessor extends AudioWorkletProcessor {
     super();
     const o = options.processorOptions;
     this.engine = new Engine(o.module);
-    this.keyframes = this.engine.hasKeyframes ? null : new Keyframes(this.engine, KEYFRAME_INTERVAL, KEYFRAME_BYTES);
-    if (this.engine.hasKeyframes) this.engine.setKeyframes(KEYFRAME_INTERVAL, KEYFRAME_BYTES);
+    // pageKeyframes: the page's own even where the engine has them (for
+    // testing the fallback); the engine's are then off.
+    const own = !this.engine.hasKeyframes || !!o.pageKeyframes;
+    this.keyframes = own ? new Keyframes(this.engine, KEYFRAME_INTERVAL, KEYFRAME_BYTES) : null;
+    this.engine.setKeyframes(own ? 0 : KEYFRAME_INTERVAL, own ? 0 : KEYFRAME_BYTES);
     this.playing = false;
     this.end = 0; // 0: no end
     this.fade = 0;
@@ -54,6 +59,7 @@ class QuavetteProcessor extends AudioWorkletProcessor {
     const e = this.engine;
     switch (m.type) {
       case 'load': {
+        if (m.mute !== undefined) this.mute = m.mute;
         e.setMachine(m.machine);
         const ok = e.load(m.image);
         if (ok && m.song !== null && m.song !== undefined) e.startSong(m.song);

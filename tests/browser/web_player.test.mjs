@@ -33,6 +33,7 @@ const corpusTune = (name) => {
   return fs.existsSync(file) ? file : null;
 };
 const BUILTIN = path.join(WEB, 'quavette_tune.sid');
+const MODULE_EXPORTS = new Set(WebAssembly.Module.exports(new WebAssembly.Module(fs.readFileSync(path.join(WEB, 'quavette.wasm')))).map((e) => e.name));
 // Real tunes: one of many songs, one whose songs ask for the CIA timer.
 const MULTI_SONG = corpusTune('sidm2conv/Galway_Martin__MicroProse_Soccer_V1.sid');
 const CIA_TUNE = corpusTune('sidm2conv/Laxity__Mission_X.sid');
@@ -141,6 +142,10 @@ test('the worklet renders, quantum by quantum, exactly what quavette-render rend
     { name: 'a real tune, song 2', tune: MULTI_SONG, song: 1, args: ['-s', '2'] },
     { name: 'a real tune after seeks back and forth (keyframes)', tune: MULTI_SONG, song: null, seeks: [30, 3.01, 17],
       args: ['-b', '17'] },
+    { name: 'the same with the page\'s keyframes, for engines without', tune: MULTI_SONG, song: null,
+      seeks: [30, 3.01, 17], pageKeyframes: true, args: ['-b', '17'] },
+    { name: 'built-in tune, seeks with the page\'s keyframes', tune: BUILTIN, song: 1, seeks: [40, 12.5],
+      pageKeyframes: true, args: ['-s', '2', '-b', '12.5'] },
     { name: 'a real tune on the CIA timer, compatible machine', tune: CIA_TUNE, song: null, machine: 1, args: ['-c'] },
     { name: 'a real tune on the CIA timer, simple machine, song 3', tune: CIA_TUNE, song: 2, args: ['-s', '3'] },
   ];
@@ -148,18 +153,30 @@ test('the worklet renders, quantum by quantum, exactly what quavette-render rend
     await t.test(c.name, { skip: !c.tune && 'the shared corpus is missing' }, async () => {
       const want = nativeSamples(c.tune, ['-m', '-t', String(seconds), ...c.args]);
       const image = [...fs.readFileSync(c.tune)];
-      const got = await page.evaluate(async ({ image, song, machine, samples, fade, seeks }) => {
+      const got = await page.evaluate(async ({ image, song, machine, samples, fade, seeks, pageKeyframes }) => {
         const out = await window.quavette.renderOffline(new Uint8Array(image), {
-          song, machine, samples, end: fade ? samples : 0, fade: fade * 44100, seeks,
+          song, machine, samples, end: fade ? samples : 0, fade: fade * 44100, seeks, pageKeyframes,
         });
         return [...out];
       }, { image, song: c.song, machine: c.machine || 0, samples: seconds * RATE, fade: c.fade || 0,
+        pageKeyframes: !!c.pageKeyframes,
         seeks: c.seeks ? c.seeks.map((s) => Math.round(s * RATE)) : null });
       assert.equal(got.length, want.length);
       const at = firstDifference(Int16Array.from(got), want);
       assert.equal(at, -1, `first difference at sample ${at}: ${got[at]} against ${want[at]}`);
     });
   }
+  await t.test('muted voices leave the mix', { skip: !MODULE_EXPORTS.has('QuavetteEngineMuteVoices') && 'the engine cannot mute' }, async () => {
+    const image = [...fs.readFileSync(BUILTIN)];
+    const render = (mute) => page.evaluate(async ({ image, mute }) => [...await window.quavette.renderOffline(
+      new Uint8Array(image), { samples: 3 * 44100, mute })], { image, mute });
+    const all = await render(0);
+    const noFirst = await render(1);
+    const none = await render(7);
+    assert.notEqual(firstDifference(Int16Array.from(all), Int16Array.from(noFirst)), -1, 'voice 1 muted changes the mix');
+    assert.ok(all.some((v) => v !== all[0]), 'the unmuted mix is sound');
+    assert.ok(none.every((v) => v === none[0]), 'all three muted: the mix stands still');
+  });
   await t.test('at 48000 Hz, linear interpolation between the 44100 Hz samples', async () => {
     const rate = 48000;
     const want = nativeSamples(BUILTIN, ['-m', '-t', '3']);
@@ -265,6 +282,14 @@ test('the controls: names, picker, songs, seek, keys, mute, settings kept', asyn
   // on their own; otherwise the page says it cannot.
   await page.getByRole('button', { name: 'Play', exact: true }).click();
   const canMute = await page.evaluate(() => window.quavette.capabilities().hasMute);
+  if (await page.evaluate(() => window.quavette.capabilities().hasVoices)) {
+    // Each scope draws its own voice: the built-in tune's three play different parts.
+    await waitFor(page, () => window.quavette.scopes().length === 3);
+    await waitFor(page, () => {
+      const [a, b, c] = window.quavette.scopes();
+      return a.join() !== b.join() && b.join() !== c.join();
+    });
+  }
   await page.getByRole('button', { name: 'Mute voice 1' }).click();
   if (canMute) {
     assert.equal(await page.getByRole('button', { name: 'Mute voice 1' }).getAttribute('aria-pressed'), 'true');

@@ -11,6 +11,7 @@ import { Keyframes } from './keyframes.js';
 const SCOPE_SAMPLES = 512;
 // A status message every this many quanta (about 30 a second).
 const STATUS_QUANTA = 11;
+const SCOPE_QUANTA = Math.ceil(SCOPE_SAMPLES / 128);
 const KEYFRAME_INTERVAL = SAMPLE_RATE; // one a second
 // The engine keeps its own within 4 MiB of its record; the page's own
 // keyframes (for engines without) within this.
@@ -113,8 +114,9 @@ class QuavetteProcessor extends AudioWorkletProcessor {
     const out = new Float32Array(128);
     const samples = m.seconds * SAMPLE_RATE;
     const t0 = Date.now();
-    for (let done = 0; done < samples; done += 128) {
-      const { mix } = engine.renderVoices(128);
+    for (let done = 0, q = 0; done < samples; done += 128, q++) {
+      const scoped = q % STATUS_QUANTA >= STATUS_QUANTA - SCOPE_QUANTA;
+      const mix = scoped ? engine.renderVoices(128).mix : engine.render(128);
       for (let i = 0; i < 128; i++) out[i] = mix[i] / 32768;
     }
     return { ms: Date.now() - t0, samples };
@@ -153,14 +155,17 @@ class QuavetteProcessor extends AudioWorkletProcessor {
     if (this.end) live = Math.max(0, Math.min(count, this.end - position));
     if (live > 0) {
       const t0 = Date.now();
-      const { mix, voices } = e.renderVoices(live);
+      // The voices' own outputs cost a third more than the mix: they are
+      // rendered only for the quanta the next status message shows.
+      const scoped = this.quanta % STATUS_QUANTA >= STATUS_QUANTA - SCOPE_QUANTA;
+      const { mix, voices } = scoped ? e.renderVoices(live) : { mix: e.render(live), voices: null };
       this.renderMs += Date.now() - t0;
       this.renderedSamples += live;
       if (this.keyframes) this.keyframes.note();
       const samples = this.fade && this.end ? Int16Array.from(mix) : mix;
       if (samples !== mix) applyFade(samples, position, this.end, this.fade);
       for (let i = 0; i < live; i++) out[offset + i] = samples[i] / 32768;
-      this.keepScopes(voices || [mix], live);
+      if (scoped) this.keepScopes(voices || [mix], live);
     }
     for (let i = live; i < count; i++) out[offset + i] = 0;
     if (this.end && position + live >= this.end && !this.ended) {

@@ -384,6 +384,10 @@ test('a file that is not a tune is refused and the tune in play goes on; a hosti
   await waitFor(page, () => window.quavette.state.position > 2 * 44100);
   await waitFor(page, () => /cut off at the instruction bound/.test(document.getElementById('warnings').textContent));
   assert.equal(await page.evaluate(() => 1 + 1), 2);
+  // And the next tune plays as ever.
+  await page.locator('#files').setInputFiles(BUILTIN);
+  await waitFor(page, (name) => document.getElementById('name').textContent === name, tuneName(BUILTIN));
+  await waitFor(page, () => window.quavette.state.position > 44100 && !document.getElementById('warnings').textContent);
   assert.deepEqual(page.errors, []);
   await page.context().close();
 });

@@ -660,13 +660,13 @@ async function measureSpeed(seconds = 60) {
 // The worklet's samples for a song, through an OfflineAudioContext
 // (deterministic, no sound card): at 44100 Hz an Int16Array.
 // At another rate the worklet's resampled floats are returned as they are.
-async function renderOffline(image, { song = null, machine = settings.machine, samples, end = 0, fade = 0, seeks = null, rate = SAMPLE_RATE, onStatus = null, pageKeyframes = false, mute = 0 }) {
+async function renderOffline(image, { song = null, machine = settings.machine, samples, end = 0, fade = 0, seeks = null, rate = SAMPLE_RATE, onStatus = null, mute = 0 }) {
   const ctx = new OfflineAudioContext(1, samples, rate);
   await ctx.audioWorklet.addModule('worklet.js');
   const node = new AudioWorkletNode(ctx, 'quavette', {
     numberOfInputs: 0,
     outputChannelCount: [1],
-    processorOptions: { module, pageKeyframes, load: { type: 'load', image, song, machine, end, fade, seeks, mute, play: true } },
+    processorOptions: { module, load: { type: 'load', image, song, machine, end, fade, seeks, mute, play: true } },
   });
   if (onStatus) node.port.onmessage = (e) => e.data.type === 'status' && onStatus(e.data);
   node.connect(ctx.destination);

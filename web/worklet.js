@@ -5,28 +5,25 @@
 // 44100 Hz samples, with the read position kept as a whole sample count
 // and a fraction.
 import { Engine, SAMPLE_RATE, VOICES, applyFade } from './engine.js';
-import { Keyframes } from './keyframes.js';
 
 // Every status message carries this many of the latest samples per scope.
 const SCOPE_SAMPLES = 512;
 // A status message every this many quanta (about 30 a second).
 const STATUS_QUANTA = 11;
 const SCOPE_QUANTA = Math.ceil(SCOPE_SAMPLES / 128);
-const KEYFRAME_INTERVAL = SAMPLE_RATE; // one a second
-// The engine keeps its own within 4 MiB of its record; the page's own
-// keyframes (for engines without) within this.
-const KEYFRAME_BYTES = 32 << 20;
+// The engine's keyframes: one a second of song, in at most 4 MiB of its
+// record, so a seek on the played part renders under a second.
+const KEYFRAME_INTERVAL = SAMPLE_RATE;
+const KEYFRAME_BYTES = 4 << 20;
 
 class QuavetteProcessor extends AudioWorkletProcessor {
   constructor(options) {
     super();
     const o = options.processorOptions;
     this.engine = new Engine(o.module);
-    // pageKeyframes: the page's own even where the engine has them (for
-    // testing the fallback); the engine's are then off.
-    const own = !this.engine.hasKeyframes || !!o.pageKeyframes;
-    this.keyframes = own ? new Keyframes(this.engine, KEYFRAME_INTERVAL, KEYFRAME_BYTES) : null;
-    this.engine.setKeyframes(own ? 0 : KEYFRAME_INTERVAL, own ? 0 : KEYFRAME_BYTES);
+    // Without keyframes the engine's seek runs the song on from the nearer
+    // of where it is and the song's start, exactly all the same.
+    this.engine.setKeyframes(KEYFRAME_INTERVAL, KEYFRAME_BYTES);
     this.playing = false;
     this.end = 0; // 0: no end
     this.fade = 0;
@@ -130,7 +127,6 @@ class QuavetteProcessor extends AudioWorkletProcessor {
     this.readWhole = 0;
     this.readFraction = 0;
     this.engine.muteVoices(this.mute);
-    if (this.keyframes) this.keyframes.start();
     this.playing = !!m.play;
     this.started = false;
     this.status();
@@ -138,8 +134,7 @@ class QuavetteProcessor extends AudioWorkletProcessor {
 
   seek(sample) {
     if (this.end && sample > this.end) sample = this.end;
-    if (this.keyframes) this.keyframes.seek(sample);
-    else this.engine.seek(sample);
+    this.engine.seek(sample);
     this.ended = false;
     this.sourceCount = 0;
     this.readWhole = 0;
@@ -161,7 +156,6 @@ class QuavetteProcessor extends AudioWorkletProcessor {
       const { mix, voices } = scoped ? e.renderVoices(live) : { mix: e.render(live), voices: null };
       this.renderMs += Date.now() - t0;
       this.renderedSamples += live;
-      if (this.keyframes) this.keyframes.note();
       const samples = this.fade && this.end ? Int16Array.from(mix) : mix;
       if (samples !== mix) applyFade(samples, position, this.end, this.fade);
       for (let i = 0; i < live; i++) out[offset + i] = samples[i] / 32768;

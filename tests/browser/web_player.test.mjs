@@ -142,10 +142,6 @@ test('the worklet renders, quantum by quantum, exactly what quavette-render rend
     { name: 'a real tune, song 2', tune: MULTI_SONG, song: 1, args: ['-s', '2'] },
     { name: 'a real tune after seeks back and forth (keyframes)', tune: MULTI_SONG, song: null, seeks: [30, 3.01, 17],
       args: ['-b', '17'] },
-    { name: 'the same with the page\'s keyframes, for engines without', tune: MULTI_SONG, song: null,
-      seeks: [30, 3.01, 17], pageKeyframes: true, args: ['-b', '17'] },
-    { name: 'built-in tune, seeks with the page\'s keyframes', tune: BUILTIN, song: 1, seeks: [40, 12.5],
-      pageKeyframes: true, args: ['-s', '2', '-b', '12.5'] },
     { name: 'a real tune on the CIA timer, compatible machine', tune: CIA_TUNE, song: null, machine: 1, args: ['-c'] },
     { name: 'a real tune on the CIA timer, simple machine, song 3', tune: CIA_TUNE, song: 2, args: ['-s', '3'] },
   ];
@@ -153,13 +149,12 @@ test('the worklet renders, quantum by quantum, exactly what quavette-render rend
     await t.test(c.name, { skip: !c.tune && 'the shared corpus is missing' }, async () => {
       const want = nativeSamples(c.tune, ['-m', '-t', String(seconds), ...c.args]);
       const image = [...fs.readFileSync(c.tune)];
-      const got = await page.evaluate(async ({ image, song, machine, samples, fade, seeks, pageKeyframes }) => {
+      const got = await page.evaluate(async ({ image, song, machine, samples, fade, seeks }) => {
         const out = await window.quavette.renderOffline(new Uint8Array(image), {
-          song, machine, samples, end: fade ? samples : 0, fade: fade * 44100, seeks, pageKeyframes,
+          song, machine, samples, end: fade ? samples : 0, fade: fade * 44100, seeks,
         });
         return [...out];
       }, { image, song: c.song, machine: c.machine || 0, samples: seconds * RATE, fade: c.fade || 0,
-        pageKeyframes: !!c.pageKeyframes,
         seeks: c.seeks ? c.seeks.map((s) => Math.round(s * RATE)) : null });
       assert.equal(got.length, want.length);
       const at = firstDifference(Int16Array.from(got), want);

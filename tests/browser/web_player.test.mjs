@@ -435,6 +435,15 @@ test('the page on a phone: one column, large controls, nothing wider than the sc
   await page.getByRole('button', { name: 'Play', exact: true }).click();
   await waitFor(page, () => window.quavette.figures.output === 'audio element');
   await waitFor(page, () => document.getElementById('audio').src.startsWith('blob:'));
+  await waitFor(page, () => document.getElementById('audio').currentTime > 0.5 && window.quavette.state.position > 22050);
+  assert.match(await page.locator('#time').textContent(), /^0:0\d \/ 3:00$/);
+  await page.locator('#position').evaluate((range) => {
+    range.value = '90000';
+    range.dispatchEvent(new Event('input'));
+  });
+  await waitFor(page, () => /^1:3\d \//.test(document.getElementById('time').textContent));
+  await page.getByRole('button', { name: 'Pause', exact: true }).click();
+  await waitFor(page, () => document.getElementById('audio').paused);
   await page.context().close();
 });
 

@@ -13,9 +13,6 @@ struct DefaultRecord {
 
 DefaultRecord default_record;
 
-// tune_info shows the default engine's tune.
-void ShowTuneInfo(void) { CopyBytes(&DefaultEngine()->info, &tune_info, sizeof tune_info); }
-
 }  // namespace
 
 extern "C" {
@@ -25,16 +22,14 @@ TuneInfo tune_info;
 QuavetteEngine *DefaultEngine(void) {
   DefaultRecord &d = default_record;
   if (!d.ready) {
-    EngineInit(d.memory);
+    EngineInit(d.memory)->info = &tune_info;  // tune_info is the default engine's own
     d.ready = 1;
   }
   return (QuavetteEngine *)d.memory;
 }
 
 uint8_t DefaultEngineOpen(const void *image, uint32_t size, uint8_t use_default_song, uint8_t song) {
-  if (!EngineOpen(DefaultEngine(), image, size, use_default_song, song)) return 0;
-  ShowTuneInfo();
-  return 1;
+  return EngineOpen(DefaultEngine(), image, size, use_default_song, song);
 }
 
 const TuneInfo *PlayerTuneInfo(void) { return &tune_info; }

@@ -27,35 +27,18 @@ void RestartTimeline(QuavetteEngine &e) {
   e.call = -1;
 }
 
-// Every store into the chip's page: the program's hook sees it first.
-void ChipWrite(void *chip, uint8_t register_number, uint8_t value) {
-  QuavetteEngine &e = *(QuavetteEngine *)chip;
-  if (e.write_hook) {
-    e.write_hook(e.write_user, e.call, e.call < 0 ? 0 : e.position, 0, register_number, value);
-  }
-  SidWriteRegister(&e.sid, register_number, value);
-}
-
-// The machine chosen last comes into effect, for every routine from here
-// (play-address discovery runs init too: its writes count as init's).
-void SelectMachine(QuavetteEngine &e) {
-  e.kind = e.next_kind;
-  e.machine.step = e.kind ? e.kind->step : 0;
-  e.call = -1;
-}
-
 // Init, then everything the song's start leaves, so that seeking backwards
 // returns to exactly that state: a start after an open ran init on the
 // memory that play-address discovery and the previous tune left, which a
 // reset alone would not give back.
 void StartInit(QuavetteEngine &e, uint8_t song) {
   if (e.kind) song = e.kind->start(&e, song);
-  CpuCallRoutine(&e.machine, e.info.init_address, song);
+  CpuCallRoutine(&e.machine, e.info->init_address, song);
   e.song = song;
   RestartTimeline(e);
   CopyBytes(&e.machine, &e.start_machine, sizeof e.machine);
   CopyBytes(&e.sid, &e.start_sid, sizeof e.sid);
-  KeyframesClear(&e);
+  if (e.keyframes.restart) e.keyframes.restart(&e);
 }
 
 // The song's next count samples, and each voice's own where asked for
@@ -64,21 +47,19 @@ template <bool kVoices>
 void RenderSpan(QuavetteEngine &e, int16_t *samples, int16_t *const *voices, uint32_t count) {
   int16_t *parts[3] = {nullptr, nullptr, nullptr};
   for (int i = 0; kVoices && voices && i < 3; i++) parts[i] = voices[i];
-  e.sid.muted = e.muted;
   while (count) {
-    if (e.position == e.keyframes.due) e.keyframes.keep(&e);
-    const uint32_t due = e.keyframes.due;
     if (e.samples_to_call == 0) {
+      // Keyframes are taken just before a play call, once their time has come.
+      if (e.position >= e.keyframes.due) e.keyframes.keep(&e);
       e.call++;
       if (e.kind) {
         e.samples_to_call = e.kind->play(&e);
       } else {
-        CpuCallRoutine(&e.machine, e.info.play_address, 0);
+        CpuCallRoutine(&e.machine, e.info->play_address, 0);
         e.samples_to_call = FrameSamples;
       }
     }
-    uint32_t n = count < e.samples_to_call ? count : e.samples_to_call;
-    if (due > e.position && due - e.position < n) n = due - e.position;
+    const uint32_t n = count < e.samples_to_call ? count : e.samples_to_call;
     if (kVoices) {
       SidRenderVoices(&e.sid, samples, voices ? parts : 0, n);
       for (int16_t *&part : parts) {
@@ -105,9 +86,11 @@ QuavetteEngine *EngineInit(void *memory) {
   QuavetteEngine &e = *(QuavetteEngine *)memory;
   // The keyframe arena is written before it is read: it need not be cleared.
   ClearBytes(&e, (uint32_t)__builtin_offsetof(QuavetteEngine, keyframe_arena));
-  e.machine.chip_write = ChipWrite;
-  e.machine.chip = &e;
+  // Stores go straight to the chip until a write hook is set.
+  e.machine.chip_write = SidWriteChip;
+  e.machine.chip = &e.sid;
   e.machine.s = 0xFF;
+  e.info = &e.own_info;
   SidReset(&e.sid);
   e.call = -1;
   e.keyframes.due = NoKeyframeDue;
@@ -124,17 +107,15 @@ uint8_t EngineOpen(QuavetteEngine *engine, const void *image, uint32_t size, uin
                    uint8_t song) {
   QuavetteEngine &e = *engine;
   if (!PlayerValidateImage(image, size)) return 0;
-  SelectMachine(e);
   ResetMachine(&e);
   LoadPsidImage(&e, (const uint8_t *)image, size);
   // Not held against the song count: a default song of 0 gives index 255.
-  if (use_default_song & 1) song = (uint8_t)(e.info.default_song - 1);
+  if (use_default_song & 1) song = (uint8_t)(e.info->default_song - 1);
   StartInit(e, song);
   return 1;
 }
 
 void EngineStartSong(QuavetteEngine *engine, uint8_t song) {
-  SelectMachine(*engine);
   ResetMachine(engine);
   StartInit(*engine, song);
 }
@@ -144,7 +125,7 @@ uint8_t QuavetteEngineLoad(QuavetteEngine *engine, const void *image, uint32_t s
 }
 
 uint8_t QuavetteEngineStartSong(QuavetteEngine *engine, uint8_t song) {
-  if (song >= engine->info.song_count) return 0;
+  if (song >= engine->info->song_count) return 0;
   EngineStartSong(engine, song);
   return 1;
 }
@@ -157,7 +138,10 @@ void QuavetteEngineRenderVoices(QuavetteEngine *engine, int16_t *mix, int16_t *c
   if (mix) RenderSpan<true>(*engine, mix, voices, count);
 }
 
-void QuavetteEngineMuteVoices(QuavetteEngine *engine, uint32_t muted) { engine->muted = muted & 7; }
+void QuavetteEngineMuteVoices(QuavetteEngine *engine, uint32_t muted) {
+  engine->muted = muted & 7;
+  engine->sid.muted = engine->muted;
+}
 
 uint32_t QuavetteEnginePosition(const QuavetteEngine *engine) { return engine->position; }
 
@@ -166,10 +150,11 @@ void QuavetteEngineSeek(QuavetteEngine *engine, uint32_t sample) {
   if (e.keyframes.keep) {
     KeyframesRestore(&e, sample);
   } else if (sample < e.position) {
-    CopyBytes(&e.start_machine, &e.machine, sizeof e.machine);
+    RestoreStartMachine(&e);
     CopyBytes(&e.start_sid, &e.sid, sizeof e.sid);
     RestartTimeline(e);
   }
+  e.sid.muted = e.muted;  // the mask of now, not the snapshot's
   // The skipped samples are rendered and dropped: the chip's state after
   // them depends on every one.
   while (e.position < sample) {

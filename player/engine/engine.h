@@ -55,11 +55,12 @@ typedef struct EngineMachine {
 } EngineMachine;
 
 /*
- * Keyframes: the song's state at every interval of song time, so that a
- * seek restores the nearest one and renders at most one interval. Memory
- * is stored as the pages that differ from the song's start. When the
- * store is full, every second keyframe goes and the interval doubles, so
- * a song of any length stays within the bound.
+ * Keyframes: the song's state about every interval of song time (at the
+ * first play call from each multiple of it on), so that a seek restores
+ * the nearest one and renders at most about one interval. Memory is
+ * stored as the pages that differ from the song's start. When the store
+ * is full, every second keyframe goes and the interval doubles, so a song
+ * of any length stays within the bound.
  */
 enum {
   KeyframeStoreBytes = 4 << 20,            /* QuavetteEngineSetKeyframes's largest bound */
@@ -73,18 +74,19 @@ typedef struct KeyframeHead {
   uint32_t samples_to_call;
   uint32_t cycle_remainder;
   int32_t call;
-  uint8_t registers[sizeof(MachineState) - 65536];  /* the machine up to its memory */
+  uint8_t registers[__builtin_offsetof(MachineState, memory)];  /* the machine up to its memory */
   SidState sid;
   uint8_t page_map[32];     /* bit p: page p of memory follows, in order */
   uint32_t bytes;           /* this keyframe's size in the store, the head included */
 } KeyframeHead;
 
 typedef struct KeyframeStore {
-  void (*keep)(QuavetteEngine *engine);  /* null: keyframes off (the default engine until a seek) */
+  void (*keep)(QuavetteEngine *engine);     /* null: keyframes off (the default engine until a seek) */
+  void (*restart)(QuavetteEngine *engine);  /* KeyframesClear once they are on */
   uint32_t chosen;          /* the interval asked for; 0: none are kept */
   uint32_t interval;        /* samples between two keyframes now: chosen, doubled at each thinning */
   uint8_t stopped;          /* one keyframe alone would pass the bound: none more this song */
-  uint32_t due;             /* the song sample of the next keyframe; NoKeyframeDue: none */
+  uint32_t due;             /* the next keyframe is taken at the first play call from this song sample on; NoKeyframeDue: none */
   uint32_t limit;           /* bytes the store may use */
   uint32_t count;           /* keyframes at interval, 2 x interval, ... */
   uint32_t used;            /* bytes of the arena in use */
@@ -104,7 +106,8 @@ struct QuavetteEngine {
   const EngineMachine *next_kind;  /* QuavetteEngineSetMachine's choice, from the next load or song start */
   QuavetteWriteHook write_hook;    /* sees every store to the chip's page; null: none */
   void *write_user;
-  TuneInfo info;
+  TuneInfo *info;                  /* own_info, or tune_info for the default engine */
+  TuneInfo own_info;
   KeptImage image;
   int16_t scratch[FrameSamples];  /* where a seek drops what it skips */
   MachineState start_machine;     /* the machine as the song's start left it */
@@ -142,7 +145,12 @@ void KeyframesClear(QuavetteEngine *engine);
    where the engine stands or the engine stands past sample; 1 if so. */
 uint8_t KeyframesRestore(QuavetteEngine *engine, uint32_t sample);
 
+/* The machine chosen last (QuavetteEngineSetMachine) in effect, and the
+   processor, memory and chip at their start, with the tune data placed. */
 void ResetMachine(QuavetteEngine *engine);
+/* The machine back as the song's start left it: registers and memory; the
+   wiring (step, chip) stays as the engine has it now. */
+void RestoreStartMachine(QuavetteEngine *engine);
 void LoadPsidImage(QuavetteEngine *engine, const uint8_t *image, uint32_t image_size);
 void FindPlayAddress(QuavetteEngine *engine);
 

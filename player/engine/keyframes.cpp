@@ -3,18 +3,20 @@
 // registers, the sound chip, the timeline and the pages of memory that
 // differ from the song's start; the start itself is keyframe 0.
 //
-// Keyframes lie at every multiple of the interval up to the furthest
-// point rendered: one is taken when the render first reaches its time.
-// When the next would not fit the bound (or the index), the odd ones are
-// dropped and the interval doubles, which keeps exactly the multiples of
-// the new interval.
+// Keyframe n (0-based) is taken at the first play call at or after
+// (n + 1) x interval, up to the furthest point rendered: taking them just
+// before a call costs the render loop no split of its own. When the next
+// would not fit the bound (or the index), the even ones go and the
+// interval doubles, which leaves keyframe n at or after (n + 1) x the new
+// interval, as before.
 #include "engine.h"
 
 namespace {
 
 constexpr uint32_t kPageBytes = 256;
-constexpr uint32_t kRegisterBytes = sizeof(MachineState) - 65536;
-static_assert(__builtin_offsetof(MachineState, memory) == kRegisterBytes, "memory ends the machine's record");
+// The registers and counters lie before the memory; the wiring after it
+// stays as the engine has it.
+constexpr uint32_t kRegisterBytes = __builtin_offsetof(MachineState, memory);
 
 bool SamePage(const uint8_t *a, const uint8_t *b) {
   for (uint32_t i = 0; i < kPageBytes; i++) {
@@ -33,8 +35,8 @@ KeyframeHead *At(QuavetteEngine &e, uint32_t index) {
   return (KeyframeHead *)(e.keyframe_arena + e.keyframes.offsets[index]);
 }
 
-// Drops keyframes 1, 3, 5, ... (positions at odd multiples of the
-// interval) and doubles it.
+// Keeps keyframes 1, 3, 5, ... (those from even multiples of the
+// interval on) and doubles it.
 void Thin(QuavetteEngine &e) {
   KeyframeStore &k = e.keyframes;
   uint32_t kept = 0, used = 0;
@@ -68,7 +70,8 @@ void Take(QuavetteEngine &e) {
   }
   while (k.count >= KeyframeMaxCount || k.used + bytes > k.limit) {
     Thin(e);
-    if (e.position % k.interval) return;  // this time is no longer a keyframe's
+    Schedule(k);
+    if (e.position < k.due) return;  // this time is no longer a keyframe's
   }
   KeyframeHead *h = (KeyframeHead *)(e.keyframe_arena + k.used);
   h->position = e.position;
@@ -106,36 +109,57 @@ void KeyframesClear(QuavetteEngine *engine) {
   k.used = 0;
   k.stopped = 0;
   k.interval = k.chosen;
-  Schedule(k);
+  // At the song's start: the first keyframe is one interval on.
+  k.due = k.keep && k.chosen ? k.chosen : NoKeyframeDue;
 }
 
 void KeyframesOn(QuavetteEngine *engine) {
   KeyframeStore &k = engine->keyframes;
   if (k.keep) return;
   k.keep = Keep;
+  k.restart = KeyframesClear;
   k.chosen = k.interval = KeyframeDefaultInterval;
   k.limit = KeyframeStoreBytes;
-  // Kept from the song's next start, or from here when it stands at it.
+  // Kept from the song's start on: from here when it stands there, else
+  // once a seek has returned to it.
   k.count = 0;
   k.used = 0;
   k.stopped = 0;
   Schedule(k);
+  if (engine->position) k.due = NoKeyframeDue;
 }
+
+namespace {
+
+// The last keyframe at or before sample, 1-based; 0: the song's start.
+uint32_t KeyframeBefore(QuavetteEngine &e, uint32_t sample) {
+  uint32_t low = 0, high = e.keyframes.count;  // the answer lies in [low, high]
+  while (low < high) {
+    const uint32_t middle = (low + high + 1) / 2;
+    if (At(e, middle - 1)->position <= sample) {
+      low = middle;
+    } else {
+      high = middle - 1;
+    }
+  }
+  return low;
+}
+
+}  // namespace
 
 uint8_t KeyframesRestore(QuavetteEngine *engine, uint32_t sample) {
   QuavetteEngine &e = *engine;
-  const KeyframeStore &k = e.keyframes;
-  const uint32_t n = k.interval && k.count ? sample / k.interval : 0;
-  const uint32_t index = n > k.count ? k.count : n;  // keyframe index, 0 the song's start
-  const uint32_t time = index * k.interval;
+  const uint32_t index = KeyframeBefore(e, sample);  // 1-based, 0 the song's start
+  const uint32_t time = index ? At(e, index - 1)->position : 0;
   if (!(time > e.position || sample < e.position)) return 0;
   // Back to the start, and from there to the keyframe.
-  CopyBytes(&e.start_machine, &e.machine, sizeof e.machine);
+  RestoreStartMachine(&e);
   CopyBytes(&e.start_sid, &e.sid, sizeof e.sid);
   e.position = 0;
   e.samples_to_call = 0;
   e.cycle_remainder = 0;
   e.call = -1;
+  Schedule(e.keyframes);
   if (index == 0) return 1;
   const KeyframeHead *h = At(e, index - 1);
   e.position = h->position;
@@ -157,10 +181,13 @@ uint8_t KeyframesRestore(QuavetteEngine *engine, uint32_t sample) {
 void QuavetteEngineSetKeyframes(QuavetteEngine *engine, uint32_t interval_samples, uint32_t max_bytes) {
   KeyframeStore &k = engine->keyframes;
   k.keep = Keep;
+  k.restart = KeyframesClear;
   k.chosen = interval_samples;
   k.limit = max_bytes < (uint32_t)KeyframeStoreBytes ? max_bytes : (uint32_t)KeyframeStoreBytes;
-  // The song's keyframes so far were kept at another interval.
+  // The song's keyframes so far were kept at another interval: they go,
+  // and new ones are kept once the song is back at its start.
   KeyframesClear(engine);
+  if (engine->position) k.due = NoKeyframeDue;
 }
 
 }  // extern "C"

@@ -46,7 +46,8 @@ struct Block {
   uint32_t noise_states[BlockSamples + NoiseStepsAtOnce];
 };
 
-void Latch(SidState &s) {
+// Inline in each render, so that a program with one of them carries one copy.
+__attribute__((always_inline)) inline void Latch(SidState &s) {
   const uint8_t *r = s.registers;
   for (int i = 0; i < 3; i++) {
     SidVoice &v = s.voices[i];
@@ -83,6 +84,7 @@ template <bool kVoices>
 void RenderSampleBySample(SidState &s, int16_t *out, int16_t *const *voices, uint32_t count) {
   const SidFilterSetup c = FilterSetup(s);
   SidFilterState f = {s.highpass, s.bandpass, s.lowpass};
+  const uint32_t heard = ~s.muted & (s.voice3_on ? 7u : 3u);  // bit v: voice v reaches the mix
   for (uint32_t j = 0; j < count; j++) {
     int32_t sums[2] = {0, 0};
     for (int i = 0; i < 3; i++) {
@@ -95,7 +97,7 @@ void RenderSampleBySample(SidState &s, int16_t *out, int16_t *const *voices, uin
       SidEnvelopeStep(v);
       const int32_t amplitude = SidAmplitude(wave, v.envelope);
       if (kVoices && voices && voices[i]) voices[i][j] = (int16_t)(amplitude * SidVoiceOutputScale);
-      if ((i < 2 || s.voice3_on) && !(s.muted >> i & 1)) sums[v.filtered] += amplitude;
+      if (heard >> i & 1) sums[v.filtered] += amplitude;
     }
     out[j] = SidSaturate((sums[0] + SidFilterStep(f, c, sums[1])) * c.volume);
   }

@@ -66,6 +66,8 @@ extern const uint16_t DecayReleaseSteps[16];
 /* A chip at power-on: every register 0, the noise registers seeded. */
 void SidReset(SidState *sid);
 void SidWriteRegister(SidState *sid, uint8_t register_number, uint8_t value);
+/* The same for a processor's chip_write, with the chip as its context. */
+void SidWriteChip(void *sid, uint8_t register_number, uint8_t value);
 void SidRender(SidState *sid, int16_t *buffer, uint32_t count);
 /* SidRender, and into voices[v] (where given; voices may be null) voice
    v's own output before the mixer: its amplitude x 64, so that a voice at

@@ -338,6 +338,7 @@ async function startSong(song) {
 }
 
 async function addFiles(files) {
+  await ready;
   const tunes = [];
   const refused = [];
   for (const file of files) {
@@ -416,13 +417,17 @@ function ensureAudio() {
   if (!audioReady) {
     backend = outputMode() === 'element' ? new ElementBackend() : new WorkletBackend();
     figures.output = backend instanceof WorkletBackend ? 'audio worklet' : 'audio element';
-    audioReady = backend.init();
+    audioReady = backend.init().catch((err) => {
+      showMessage(`This browser cannot play here: ${err.message}`);
+      throw err;
+    });
   }
   return audioReady;
 }
 
 async function play() {
   clickTime = performance.now();
+  await ready;
   await ensureAudio();
   if (state.index < 0) {
     state.list = [builtin];
@@ -682,7 +687,7 @@ async function renderOffline(image, { song = null, machine = settings.machine, s
 // ---- wiring ------------------------------------------------------------------
 
 function bind() {
-  $('play').addEventListener('click', () => play());
+  $('play').addEventListener('click', () => play().catch(() => {}));
   $('pause').addEventListener('click', () => pause());
   $('stop').addEventListener('click', () => stop());
   $('prev-song').addEventListener('click', () => startSong(state.song - 1));
@@ -828,4 +833,6 @@ window.quavette = {
   scopes: () => scopeData.map((d) => [...d]),
 };
 
-start().catch((err) => showMessage(`The player could not start: ${err.message}`));
+// A click that comes before the module is compiled waits for it.
+const ready = start();
+ready.catch((err) => showMessage(`The player could not start: ${err.message}`));

@@ -225,17 +225,18 @@ function outputMode() {
 
 // ---- the WAV worker -------------------------------------------------------
 
-function renderInWorker(job) {
+// showProgress: the per cent rendered beside Save WAV.
+function renderInWorker(job, showProgress = false) {
   return new Promise((resolve, reject) => {
     const worker = new Worker('wav-worker.js', { type: 'module' });
     worker.onmessage = (e) => {
       const m = e.data;
       if (m.type === 'progress') {
-        $('save').textContent = `Save WAV (${Math.round(m.fraction * 100)}%)`;
+        if (showProgress) $('save-progress').textContent = `${Math.round(m.fraction * 100)}%`;
         return;
       }
       worker.terminate();
-      $('save').textContent = 'Save WAV';
+      if (showProgress) $('save-progress').textContent = '';
       if (m.type === 'done') resolve(m);
       else reject(new Error(m.message));
     };
@@ -253,7 +254,7 @@ async function saveWav() {
   const song = state.asLoaded ? null : state.song;
   try {
     const started = performance.now();
-    const { wav } = await renderInWorker({ image: entry.bytes, song, end: state.end, fade: fadeSamples(), channels: 2 });
+    const { wav } = await renderInWorker({ image: entry.bytes, song, end: state.end, fade: fadeSamples(), channels: 2 }, true);
     figures.wavMs = performance.now() - started;
     figures.wavSeconds = state.end / SAMPLE_RATE;
     showFigures();

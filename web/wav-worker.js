@@ -50,7 +50,7 @@ export function renderWav(job) {
     done += take;
     if (job.progress) job.progress(done / frames);
   }
-  return bytes;
+  return { wav: bytes, warnings: engine.warnings() };
 }
 
 if (typeof WorkerGlobalScope !== 'undefined' && self instanceof WorkerGlobalScope) {
@@ -65,8 +65,8 @@ if (typeof WorkerGlobalScope !== 'undefined' && self instanceof WorkerGlobalScop
         }
       };
       const t0 = performance.now();
-      const wav = renderWav(job);
-      self.postMessage({ type: 'done', wav, ms: performance.now() - t0, id: job.id }, [wav]);
+      const { wav, warnings } = renderWav(job);
+      self.postMessage({ type: 'done', wav, warnings, ms: performance.now() - t0, id: job.id }, [wav]);
     } catch (err) {
       self.postMessage({ type: 'error', message: String(err.message || err), id: job.id });
     }

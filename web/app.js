@@ -578,7 +578,8 @@ function drawScopes() {
   const scopes = document.querySelector('.scopes');
   if (scopes.classList.contains('mix-only') !== mixOnly) {
     scopes.classList.toggle('mix-only', mixOnly);
-    scopes.querySelector('span').textContent = mixOnly ? 'Mix (this engine build renders no voice on its own)' : 'Voice 1';
+    const why = backend instanceof ElementBackend ? '' : ' (this engine build renders no voice on its own)';
+    scopes.querySelector('span').textContent = mixOnly ? `Mix${why}` : 'Voice 1';
   }
   document.querySelectorAll('.scope canvas').forEach((canvas, v) => {
     const g = canvas.getContext('2d');

@@ -467,7 +467,9 @@ async function seek(sample) {
 
 function toggleMute(voice) {
   if (!backend || !backend.canMute()) {
-    showMessage('This engine build renders no voice on its own, so a voice cannot be muted.');
+    showMessage(backend instanceof ElementBackend
+      ? 'The audio element plays a rendered file, so a voice cannot be muted there.'
+      : 'This engine build renders no voice on its own, so a voice cannot be muted.');
     return;
   }
   state.mute ^= 1 << voice;

@@ -64,6 +64,7 @@ let songLengthsName = '';
 // ---- state ---------------------------------------------------------------
 
 let module = null; // the compiled engine module
+let wasmBytes = null; // its bytes, for a browser that cannot pass a module on
 let probe = null; // an engine on this thread: checks files, reads headers
 let builtin = null;
 const state = {
@@ -97,11 +98,7 @@ class WorkletBackend {
       this.ctx = new AudioContext({ latencyHint: 'interactive' });
     }
     await this.ctx.audioWorklet.addModule('worklet.js');
-    this.node = new AudioWorkletNode(this.ctx, 'quavette', {
-      numberOfInputs: 0,
-      outputChannelCount: [1],
-      processorOptions: { module },
-    });
+    this.node = workletNode(this.ctx, {});
     this.node.port.onmessage = (e) => this.message(e.data);
     this.node.connect(this.ctx.destination);
     figures.rate = this.ctx.sampleRate;
@@ -147,6 +144,21 @@ class WorkletBackend {
   }
   canMute() {
     return !!this.capabilities.hasMute;
+  }
+}
+
+// The compiled module goes to the worklet; a browser that cannot pass a
+// module to a worklet gets the bytes, which the worklet compiles.
+function workletNode(ctx, options) {
+  const make = (engine) => new AudioWorkletNode(ctx, 'quavette', {
+    numberOfInputs: 0,
+    outputChannelCount: [1],
+    processorOptions: { ...options, ...engine },
+  });
+  try {
+    return make({ module });
+  } catch {
+    return make({ bytes: wasmBytes });
   }
 }
 
@@ -244,7 +256,11 @@ function renderInWorker(job, showProgress = false) {
       worker.terminate();
       reject(new Error(e.message || 'the WAV worker failed'));
     };
-    worker.postMessage({ module, machine: settings.machine, ...job });
+    try {
+      worker.postMessage({ module, machine: settings.machine, ...job });
+    } catch {
+      worker.postMessage({ bytes: wasmBytes, machine: settings.machine, ...job });
+    }
   });
 }
 
@@ -672,11 +688,7 @@ async function measureSpeed(seconds = 60) {
 async function renderOffline(image, { song = null, machine = settings.machine, samples, end = 0, fade = 0, seeks = null, rate = SAMPLE_RATE, onStatus = null, mute = 0 }) {
   const ctx = new OfflineAudioContext(1, samples, rate);
   await ctx.audioWorklet.addModule('worklet.js');
-  const node = new AudioWorkletNode(ctx, 'quavette', {
-    numberOfInputs: 0,
-    outputChannelCount: [1],
-    processorOptions: { module, load: { type: 'load', image, song, machine, end, fade, seeks, mute, play: true } },
-  });
+  const node = workletNode(ctx, { load: { type: 'load', image, song, machine, end, fade, seeks, mute, play: true } });
   if (onStatus) node.port.onmessage = (e) => e.data.type === 'status' && onStatus(e.data);
   node.connect(ctx.destination);
   const buffer = await ctx.startRendering();
@@ -810,9 +822,15 @@ function keydown(e) {
 async function start() {
   bind();
   requestAnimationFrame(drawScopes);
-  const wasm = fetch('quavette.wasm');
+  const wasm = fetch('quavette.wasm').then((r) => {
+    if (!r.ok) throw new Error(`quavette.wasm: ${r.status}`);
+    return r;
+  });
   const [compiled, tune, kept] = await Promise.all([
-    WebAssembly.compileStreaming ? WebAssembly.compileStreaming(wasm).catch(async () => WebAssembly.compile(await (await fetch('quavette.wasm')).arrayBuffer())) : wasm.then((r) => r.arrayBuffer()).then((b) => WebAssembly.compile(b)),
+    wasm.then((r) => r.arrayBuffer()).then((b) => {
+      wasmBytes = new Uint8Array(b);
+      return WebAssembly.compile(b);
+    }),
     fetch('quavette_tune.sid').then((r) => r.arrayBuffer()),
     store.get('songlengths').catch(() => undefined),
   ]);

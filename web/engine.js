@@ -16,8 +16,9 @@ const align = (n, a) => (n + a - 1) & -a;
 
 export class Engine {
   // module: a compiled WebAssembly.Module (compiled once on the page,
-  // passed to the worklet and the worker).
+  // passed to the worklet and the worker), or the module's bytes.
   constructor(module) {
+    if (!(module instanceof WebAssembly.Module)) module = new WebAssembly.Module(module);
     this.module = module;
     this.instance = new WebAssembly.Instance(module, {});
     const x = this.instance.exports;

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Serves the web player's folder on the loopback address: python3 serve.py DIR [PORT].
 
-Any static web server does; this one sends the module as application/wasm
-so that browsers compile it while it loads. PORT 0 takes a free port; the
-first line printed names the address.
+Any static web server does; this one answers on 127.0.0.1 alone and tells
+browsers to check for a rebuilt page at every load. PORT 0 takes a free
+port; the first line printed names the address.
 """
 import functools
 import http.server

@@ -26,7 +26,7 @@ function wavHeader(view, frames, channels) {
 // job: {module, image, song (null: the song the load starts), machine,
 // end (samples), fade (samples), channels}
 export function renderWav(job) {
-  const engine = new Engine(job.module);
+  const engine = new Engine(job.module || job.bytes);
   engine.setMachine(job.machine);
   if (!engine.load(job.image)) throw new Error('the engine refused the tune');
   if (job.song !== null && job.song !== undefined) engine.startSong(job.song);

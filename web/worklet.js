@@ -20,7 +20,7 @@ class QuavetteProcessor extends AudioWorkletProcessor {
   constructor(options) {
     super();
     const o = options.processorOptions;
-    this.engine = new Engine(o.module);
+    this.engine = new Engine(o.module || o.bytes);
     // Without keyframes the engine's seek runs the song on from the nearer
     // of where it is and the song's start, exactly all the same.
     this.engine.setKeyframes(KEYFRAME_INTERVAL, KEYFRAME_BYTES);

@@ -328,6 +328,10 @@ test('the playlist goes on to the next file at a song\'s end', async () => {
   await waitFor(page, () => !window.quavette.state.playing && window.quavette.state.position === 0);
   await page.getByRole('button', { name: 'Previous file', exact: true }).click();
   await waitFor(page, (name) => document.getElementById('name').textContent === name, tuneName(first));
+  await page.locator('body').press('n');
+  await waitFor(page, (name) => document.getElementById('name').textContent === name, tuneName(second));
+  await page.locator('body').press('p');
+  await waitFor(page, (name) => document.getElementById('name').textContent === name, tuneName(first));
   await page.context().close();
 });
 

@@ -15,6 +15,8 @@ const SCOPE_QUANTA = Math.ceil(SCOPE_SAMPLES / 128);
 // record, so a seek on the played part renders under a second.
 const KEYFRAME_INTERVAL = SAMPLE_RATE;
 const KEYFRAME_BYTES = 4 << 20;
+const FRAME_SAMPLES = 882;
+const SEEK_BUDGET_MS = 3;
 
 class QuavetteProcessor extends AudioWorkletProcessor {
   constructor(options) {
@@ -30,6 +32,8 @@ class QuavetteProcessor extends AudioWorkletProcessor {
     this.ended = false;
     this.started = false;
     this.mute = 0;
+    this.furthest = 0; // the furthest sample of the song rendered or run past
+    this.pendingSeek = null;
     this.quanta = 0;
     this.renderMs = 0;
     this.renderedSamples = 0;
@@ -57,6 +61,7 @@ class QuavetteProcessor extends AudioWorkletProcessor {
     const e = this.engine;
     switch (m.type) {
       case 'load': {
+        this.answerSeek();
         if (m.mute !== undefined) this.mute = m.mute;
         e.setMachine(m.machine);
         const ok = e.load(m.image);
@@ -68,6 +73,7 @@ class QuavetteProcessor extends AudioWorkletProcessor {
         break;
       }
       case 'song':
+        this.answerSeek();
         e.setMachine(m.machine);
         if (e.startSong(m.song)) this.songStarted(m);
         this.port.postMessage({ type: 'loaded', ok: true, id: m.id });
@@ -79,13 +85,11 @@ class QuavetteProcessor extends AudioWorkletProcessor {
       case 'pause':
         this.playing = false;
         break;
-      case 'seek': {
-        const t0 = Date.now();
-        this.seek(m.sample);
-        this.port.postMessage({ type: 'seeked', id: m.id, position: e.position(), ms: Date.now() - t0 });
-        this.status();
+      case 'seek':
+        this.answerSeek();
+        this.pendingSeek = { target: this.end ? Math.min(m.sample, this.end) : m.sample, id: m.id, t0: Date.now() };
+        this.seekStep();
         break;
-      }
       case 'mute':
         this.mute = m.mask;
         e.muteVoices(m.mask);
@@ -119,7 +123,45 @@ class QuavetteProcessor extends AudioWorkletProcessor {
     return { ms: Date.now() - t0, samples };
   }
 
+  // A seek within what the song has played is done at once (the engine's
+  // keyframes); past it the song runs on a frame at a time for a few
+  // milliseconds of each quantum, in silence, so that no tune holds the
+  // audio thread for long (a hostile one's every call runs to the
+  // instruction bound) and a new command is taken within a quantum.
+  seekStep() {
+    const e = this.engine;
+    const s = this.pendingSeek;
+    const t0 = Date.now();
+    if (s.target <= this.furthest) {
+      e.seek(s.target);
+    } else {
+      if (e.position() < this.furthest) e.seek(this.furthest);
+      while (e.position() < s.target && Date.now() - t0 < SEEK_BUDGET_MS) {
+        e.seek(Math.min(s.target, e.position() + FRAME_SAMPLES));
+      }
+    }
+    this.furthest = Math.max(this.furthest, e.position());
+    if (e.position() < s.target) return false;
+    this.ended = false;
+    this.sourceCount = 0;
+    this.readWhole = 0;
+    this.readFraction = 0;
+    this.answerSeek();
+    this.status();
+    return true;
+  }
+
+  // Answers the seek under way with where the song stands (a command that
+  // comes before its end replaces it).
+  answerSeek() {
+    const s = this.pendingSeek;
+    if (!s) return;
+    this.pendingSeek = null;
+    this.port.postMessage({ type: 'seeked', id: s.id, position: this.engine.position(), ms: Date.now() - s.t0 });
+  }
+
   songStarted(m) {
+    this.furthest = 0;
     this.end = m.end;
     this.fade = m.fade;
     this.ended = false;
@@ -132,9 +174,11 @@ class QuavetteProcessor extends AudioWorkletProcessor {
     this.status();
   }
 
+  // The whole seek at once: for a load's seeks, before the first quantum.
   seek(sample) {
     if (this.end && sample > this.end) sample = this.end;
     this.engine.seek(sample);
+    this.furthest = Math.max(this.furthest, this.engine.position());
     this.ended = false;
     this.sourceCount = 0;
     this.readWhole = 0;
@@ -156,6 +200,7 @@ class QuavetteProcessor extends AudioWorkletProcessor {
       const { mix, voices } = scoped ? e.renderVoices(live) : { mix: e.render(live), voices: null };
       this.renderMs += Date.now() - t0;
       this.renderedSamples += live;
+      this.furthest = Math.max(this.furthest, position + live);
       const samples = this.fade && this.end ? Int16Array.from(mix) : mix;
       if (samples !== mix) applyFade(samples, position, this.end, this.fade);
       for (let i = 0; i < live; i++) out[offset + i] = samples[i] / 32768;
@@ -203,7 +248,10 @@ class QuavetteProcessor extends AudioWorkletProcessor {
   process(inputs, outputs) {
     const out = outputs[0][0];
     if (!out) return true;
-    if (!this.playing || !this.engine.loaded) {
+    if (this.pendingSeek) {
+      this.seekStep();
+      out.fill(0);
+    } else if (!this.playing || !this.engine.loaded) {
       out.fill(0);
     } else if (!this.resampling) {
       this.renderInto(out, 0, out.length);

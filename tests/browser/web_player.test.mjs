@@ -383,6 +383,13 @@ test('a file that is not a tune is refused and the tune in play goes on; a hosti
   await waitFor(page, () => window.quavette.state.position > 2 * 44100);
   await waitFor(page, () => /cut off at the instruction bound/.test(document.getElementById('warnings').textContent));
   assert.equal(await page.evaluate(() => 1 + 1), 2);
+  // A seek two minutes on would run the song on for longer than real time;
+  // it goes a few milliseconds a quantum, and the next command is taken.
+  await page.locator('#position').evaluate((range) => {
+    range.value = '120000';
+    range.dispatchEvent(new Event('input'));
+  });
+  await page.waitForTimeout(500);
   // And the next tune plays as ever.
   await page.locator('#files').setInputFiles(BUILTIN);
   await waitFor(page, (name) => document.getElementById('name').textContent === name, tuneName(BUILTIN));

@@ -188,8 +188,17 @@ class ElementBackend {
   async init() {}
   async render(entry, song, end, fade, play) {
     const job = ++this.job;
-    const { wav, warnings } = await renderInWorker({ image: entry.bytes, song, end, fade, channels: 2 });
+    if (this.rendering) this.rendering.cancel();
+    this.rendering = {};
+    let result;
+    try {
+      result = await renderInWorker({ image: entry.bytes, song, end, fade, channels: 2 }, false, this.rendering);
+    } catch {
+      return { ok: false };
+    }
     if (job !== this.job) return { ok: true };
+    this.rendering = null;
+    const { wav, warnings } = result;
     if (this.url) URL.revokeObjectURL(this.url);
     const frames = new Int16Array(wav, 44);
     this.samples = new Int16Array(frames.length / 2);
@@ -238,9 +247,14 @@ function outputMode() {
 // ---- the WAV worker -------------------------------------------------------
 
 // showProgress: the per cent rendered beside Save WAV.
-function renderInWorker(job, showProgress = false) {
+function renderInWorker(job, showProgress = false, holder = {}) {
   return new Promise((resolve, reject) => {
     const worker = new Worker('wav-worker.js', { type: 'module' });
+    // holder.cancel() ends the render (a new song for the <audio> output).
+    holder.cancel = () => {
+      worker.terminate();
+      reject(new Error('cancelled'));
+    };
     worker.onmessage = (e) => {
       const m = e.data;
       if (m.type === 'progress') {

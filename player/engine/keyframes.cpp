@@ -18,11 +18,17 @@ constexpr uint32_t kPageBytes = 256;
 // stays as the engine has it.
 constexpr uint32_t kRegisterBytes = __builtin_offsetof(MachineState, memory);
 
+// Pages compared 8 bytes at a time with no early exit, a loop the
+// compiler vectorizes: the whole memory costs a few microseconds a
+// keyframe. Both memories are aligned to 16 bytes within the engine.
+typedef uint64_t __attribute__((may_alias)) Word;
+static_assert(__builtin_offsetof(MachineState, memory) % 16 == 0, "memory is aligned");
+
 bool SamePage(const uint8_t *a, const uint8_t *b) {
-  for (uint32_t i = 0; i < kPageBytes; i++) {
-    if (a[i] != b[i]) return false;
-  }
-  return true;
+  const Word *x = (const Word *)a, *y = (const Word *)b;
+  Word differ = 0;
+  for (uint32_t i = 0; i < kPageBytes / 8; i++) differ |= x[i] ^ y[i];
+  return differ == 0;
 }
 
 // Keyframes lie at (index + 1) x interval; the next one due follows the last.

@@ -220,8 +220,9 @@ bool BuildRenderPlan(const RenderOptions &options, const SongLengths &db, Render
   if (!options.folder.empty()) {
     std::error_code ec;
     fs::create_directories(options.folder, ec);
-    if (ec || !fs::is_directory(options.folder, ec)) {
-      error = "cannot make the output folder " + options.folder;
+    if (!ec && !fs::is_directory(options.folder, ec)) ec = std::make_error_code(std::errc::not_a_directory);
+    if (ec) {
+      error = "cannot make the output folder " + options.folder + ": " + ec.message();
       return false;
     }
   }

@@ -11,7 +11,8 @@
 
 namespace {
 
-// The demo's info panel, line for line.
+// The demo's info panel, line for line, but for the header's third text,
+// which the tools call "Released" as every page of the tools does.
 std::string PanelText(const TuneInfo &t) {
   const unsigned blocks = t.data_size / 256 + (t.data_size % 256 ? 1 : 0);
   char text[256];
@@ -21,7 +22,7 @@ std::string PanelText(const TuneInfo &t) {
                 t.load_address, t.init_address, t.play_address, (unsigned)t.data_size, blocks,
                 (unsigned)t.song_count, (unsigned)t.default_song);
   return text + (" Name :\t\t" + HeaderTextUtf8(t.name) + "\n Author :\t" + HeaderTextUtf8(t.author) +
-                 "\n Copyright :\t" + HeaderTextUtf8(t.copyright) + "\n");
+                 "\n Released :\t" + HeaderTextUtf8(t.copyright) + "\n");
 }
 
 // Bits 2-3 (clock) and 4-5 (chip model) of a version 2+ header: 0 unknown,

@@ -593,7 +593,7 @@ TEST(HostileRenderInfo, TextsOfThirtyTwoBytesShowWholeAndNoMore) {
   const std::string info(std::istreambuf_iterator<char>(in), {});
   EXPECT_NE(std::string::npos, info.find(" Name :\t\t" + std::string(32, 'N') + "\n")) << info;
   EXPECT_NE(std::string::npos, info.find(" Author :\t" + std::string(32, 'A') + "\n")) << info;
-  EXPECT_NE(std::string::npos, info.find(" Copyright :\t" + std::string(32, 'C') + "\n"))
+  EXPECT_NE(std::string::npos, info.find(" Released :\t" + std::string(32, 'C') + "\n"))
       << info;
 }
 

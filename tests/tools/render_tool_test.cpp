@@ -570,7 +570,7 @@ TEST_F(RenderToolTest, InfoPrintsThePanelThenFormatSpeedsFlagsAndDataRange) {
     const std::string expected = std::string(" Load addr :\t$1000\n Init addr :\t$1000\n Play addr :\t") +
                                  c.play_text + "\n Data size:\t" + c.size_line +
                                  "\n Num songs :\t3\n Default song :\t2\n Name :\t\tTest Tune\n"
-                                 " Author :\tJ\xc3\xb6rg with 32 letters, all of it\n Copyright :\t2026 Quavette\n"
+                                 " Author :\tJ\xc3\xb6rg with 32 letters, all of it\n Released :\t2026 Quavette\n"
                                  "\n Format :\tPSID version 2\n Clock :\tNTSC\n Chip :\t\t6581\n Data range :\t" +
                                  c.range + "\n MD5 :\t\t" + Md5Of(image) +
                                  "\n Song 1 :\tVBI, length not known\n Song 2 :\tCIA, length not known\n"

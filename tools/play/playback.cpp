@@ -313,12 +313,15 @@ DisplayView View(const Playback &p) {
 }
 
 void Draw(Playback &p) {
+  if (!p.setup.display) return;
+  // A new size is drawn at once, on a cleared screen.
+  const bool resized = SignalsTakeResize();
   const Clock::time_point now = Clock::now();
-  if (!p.setup.display || now < p.next_draw) return;
+  if (!resized && now < p.next_draw) return;
   p.next_draw = now + kDrawInterval;
   int columns, rows;
   TerminalSize(columns, rows);
-  const std::string clear = SignalsTakeResize() ? "\033[2J" : "";
+  const std::string clear = resized ? "\033[2J" : "";
   TerminalWrite(clear + DisplayFrame(View(p), columns, rows));
 }
 
@@ -339,6 +342,20 @@ void Wait(Playback &p) {
     timeout = until.count() < 0 ? 0 : (int)until.count();
   }
   poll(fds.data(), (nfds_t)fds.size(), timeout);
+}
+
+// Ctrl-Z: the sound held and the terminal given back while stopped; on
+// fg, the terminal taken again, the screen drawn whole and the sound on
+// from where it was.
+void Suspend(Playback &p) {
+  const bool playing = p.status == Status::Playing && !p.seeking;
+  if (playing) AlsaPause(*p.setup.output, true);
+  TerminalRestore();
+  std::fflush(stdout);
+  SignalsSuspendNow();
+  if (p.setup.keys && !TerminalEnter(p.setup.display)) p.setup.keys = p.setup.display = false;
+  if (playing) AlsaPause(*p.setup.output, false);
+  p.next_draw = Clock::time_point();
 }
 
 int ExitCode(const Playback &p, bool started) {
@@ -364,6 +381,7 @@ int PlaybackRun(const PlaybackSetup &setup) {
     }
     Draw(p);
     Wait(p);
+    if (SignalsTakeSuspend()) Suspend(p);
     if (setup.keys) {
       const std::vector<Command> commands = KeysDecode(p.decoder, TerminalReadKeys());
       for (Command command : commands) Apply(p, command);

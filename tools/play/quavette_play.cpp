@@ -44,5 +44,8 @@ int main(int argc, char **argv) {
   const int code = PlaybackRun(setup);
   TerminalRestore();
   AlsaClose(output);
+  // Ended by Ctrl-C or a signal: as that signal ends a program, so that a
+  // shell loop over files stops too.
+  SignalsEndByRequest();
   return code;
 }

@@ -349,7 +349,13 @@ void Wait(Playback &p) {
 // from where it was.
 void Suspend(Playback &p) {
   const bool playing = p.status == Status::Playing && !p.seeking;
-  if (playing) AlsaPause(*p.setup.output, true);
+  // Not played out first, as a pause without the device's own does: what
+  // plays it may be stopped with the player.
+  if (playing && p.setup.output->can_pause) {
+    AlsaPause(*p.setup.output, true);
+  } else if (playing) {
+    Cut(p);
+  }
   TerminalRestore();
   std::fflush(stdout);
   SignalsSuspendNow();

@@ -39,7 +39,10 @@ uint8_t DefaultEngineOpen(const void *image, uint32_t size, uint8_t use_default_
 
 const TuneInfo *PlayerTuneInfo(void) { return &tune_info; }
 
-uint8_t PlayerLoad(const void *image, uint32_t size) { return DefaultEngineOpen(image, size, 1, 0); }
+uint8_t PlayerLoad(const void *image, uint32_t size) {
+  if (QuavetteCheckImage(image, size) != QuavetteImagePsid) return QuavetteLoadRefused;
+  return DefaultEngineOpen(image, size, 1, 0);
+}
 uint8_t PlayerStartSong(uint8_t song) { return QuavetteEngineStartSong(DefaultEngine(), song); }
 void PlayerRender(int16_t *samples, uint32_t count) { QuavetteEngineRender(DefaultEngine(), samples, count); }
 uint32_t PlayerPosition(void) { return QuavetteEnginePosition(DefaultEngine()); }

@@ -60,7 +60,11 @@ std::string SongLines(const Tune &tune, const SongLengths &db) {
 std::string TuneInfoText(const Tune &tune, const SongLengths &db, uint8_t machine) {
   Engine engine;
   QuavetteEngineSetMachine(engine.get(), machine);
-  QuavetteEngineLoad(engine.get(), tune.image.data(), (uint32_t)tune.image.size());
+  // The loader takes PSID images only; an RSID tune's header is laid out
+  // alike, so it is shown as the loader would read it.
+  std::vector<uint8_t> image = tune.image;
+  if (IsRsid(tune.header)) image[0] = 'P';
+  QuavetteEngineLoad(engine.get(), image.data(), (uint32_t)image.size());
   const TuneInfo &tune_info = *QuavetteEngineTuneInfo(engine.get());
   const QuavetteHeader &h = tune.header;
   char text[256];
@@ -74,7 +78,8 @@ std::string TuneInfoText(const Tune &tune, const SongLengths &db, uint8_t machin
   }
   // What the loader places: the bytes after the load address, cut at $FFFF
   // (data_size alone is modulo 64 KiB).
-  const uint32_t data_start = (h.data_offset & 0xFF) + 2;
+  const bool load_from_header = machine == PlayerMachineCompatible && h.load_address != 0;
+  const uint32_t data_start = (h.data_offset & 0xFF) + (load_from_header ? 0 : 2);
   const uint32_t placed =
       std::min<uint32_t>((uint32_t)tune.image.size() - data_start, 0x10000u - tune_info.load_address);
   if (placed) {

@@ -630,6 +630,24 @@ TEST_F(RenderToolTest, RefusesBadInputWithOneLineAndNoOutput) {
   }
 }
 
+// A load address in the header means the data holds no load-address
+// bytes: the compatible machine reads the file so, the simple machine
+// keeps taking the data's first two bytes.
+TEST_F(RenderToolTest, TheCompatibleMachineHonoursAHeaderLoadAddress) {
+  const std::vector<uint8_t> plain = SweepTune();
+  std::vector<uint8_t> header_load = plain;
+  header_load[0x08] = 0x10;  // $1000, big-endian
+  header_load[0x09] = 0x00;
+  header_load.erase(header_load.begin() + 0x7C, header_load.begin() + 0x7E);
+  const std::string a = Write("plain.sid", plain), b = Write("header_load.sid", header_load);
+  const std::vector<int16_t> reference = Render({"-c", "-t", "1"}, a);
+  EXPECT_TRUE(Render({"-c", "-t", "1"}, b) == reference);
+  EXPECT_FALSE(Render({"-t", "1"}, b) == Render({"-t", "1"}, a));
+  const ToolRun info = Tool({"-c", "--info", b});
+  EXPECT_NE(info.out.find(" Load addr :\t$1000\n"), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find(" Data range :\t$1000-$1034\n"), std::string::npos) << info.out;
+}
+
 // What cannot be read or written is named with the system's reason, and a
 // pipe given as the database is refused rather than waited on.
 TEST_F(RenderToolTest, ErrorsNameTheFileAndTheSystemsReason) {

@@ -316,6 +316,13 @@ def group_capture(args, work):
     check(result.returncode == 1 and "bad.sid" in result.stderr and "missing.sid" in result.stderr,
           "a playlist of nothing playable", "exit %d, stderr %r" % (result.returncode, result.stderr))
 
+    # A start past the song's end plays nothing, says so, as the renderer refuses it.
+    capture = Capture(work, "capture", paced=False)
+    result = play(args, capture, ["--songlengths", database, "-b", "10:00", tunes["a"]])
+    check(result.returncode == 1 and "-b 10:00 is not before song 1's end at" in result.stderr
+          and result.stdout == "" and not capture.frames(), "-b past the song's end",
+          "exit %d, stdout %r, stderr %r" % (result.returncode, result.stdout, result.stderr))
+
 
 def group_device(args, work):
     """A device that cannot be opened: one line that names it, exit 1."""

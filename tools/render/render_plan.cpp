@@ -94,18 +94,16 @@ fs::path TreeBase(const RenderOptions &options) {
 // The span of the song an output holds; false with a message.
 bool SongSpan(const RenderOptions &options, const Tune &tune, const SongLengths &db, unsigned song_index,
               OutputJob &job, std::string &error) {
-  uint64_t end;
-  if (options.has_length) {
-    end = options.begin + options.length;
-  } else {
-    const uint64_t known = db.SongLength(tune.image.data(), tune.image.size(), song_index);
-    end = known ? known : kDefaultEnd;
-    if (options.begin >= end) {
-      error = tune.name + ": -b " + FormatTuneTimeExact(options.begin) + " is not before song " +
-              std::to_string(job.song_number) + "'s end at " + FormatTuneTimeExact(end);
-      return false;
-    }
+  // A start at or past the song's end is refused, as the player refuses
+  // it: the end the database knows, else (without -t) the default one.
+  const uint64_t known = db.SongLength(tune.image.data(), tune.image.size(), song_index);
+  const uint64_t song_end = known ? known : options.has_length ? 0 : kDefaultEnd;
+  if (song_end && options.begin >= song_end) {
+    error = tune.name + ": -b " + FormatTuneTimeExact(options.begin) + " is not before song " +
+            std::to_string(job.song_number) + "'s end at " + FormatTuneTimeExact(song_end);
+    return false;
   }
+  const uint64_t end = options.has_length ? options.begin + options.length : song_end;
   const uint32_t channels = options.mono ? 1 : 2;
   if (end > kMaxSongSample || end - options.begin > WavMaxFrames(channels)) {
     error = tune.name + ": " + FormatTuneTime(end - options.begin) + " from " + FormatTuneTime(options.begin) +

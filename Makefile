@@ -5,7 +5,7 @@ WINDOWS := build-win
 SANITIZE := build-asan
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps deps-native native windows sanitize sdk test test-native test-windows render demo fuzz clean
+.PHONY: all deps deps-native deps-sanitize native windows sanitize sdk test test-native test-windows render demo fuzz clean
 
 all: native
 
@@ -15,6 +15,9 @@ deps:
 
 deps-native:
 	@bash scripts/install-deps.sh native
+
+deps-sanitize:
+	@bash scripts/install-deps.sh sanitize
 
 native: deps-native
 	cmake -S . -B $(NATIVE) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
@@ -29,7 +32,7 @@ windows: deps native
 sdk: windows
 	cmake --build $(WINDOWS) --target quavette_sdk
 
-sanitize: deps
+sanitize: deps-sanitize
 	CC=clang CXX=clang++ cmake -S . -B $(SANITIZE) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUAVETTE_SANITIZE=ON
 	cmake --build $(SANITIZE) -j $(JOBS)
 

@@ -13,7 +13,7 @@
 #include <iterator>
 #include <vector>
 
-#include "player.h"
+#include "device.h"
 
 namespace {
 

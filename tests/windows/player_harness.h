@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "audio_capture.h"
-#include "player.h"
+#include "device.h"
 
 // Seconds of audio a case waits for, in frames.
 inline size_t Seconds(double s) { return (size_t)(s * FramesPerSecond); }

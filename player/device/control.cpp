@@ -87,9 +87,11 @@ void PlayerPlay(void) {
   PlayerLeaveRender();
 }
 
+static uint8_t NoDevice(void) { return player_state.output_started == OutputNoDevice; }
+
 void PlayerStop(void) {
   PlayerEnterRender();
-  StopLocked();
+  if (!NoDevice()) StopLocked();
   PlayerLeaveRender();
 }
 
@@ -108,7 +110,7 @@ void PlayerPause(void) {
 void PlayerResume(void) {
   PlayerState &p = player_state;
   PlayerEnterRender();
-  if (p.output_started >= OutputPaused) {
+  if (p.output_started == OutputPaused || p.output_started == OutputPausedBeforeWrite) {
     waveOutRestart(p.wave_out);
     if (p.output_started == OutputPausedBeforeWrite) PlayLocked();
     p.output_started = OutputPlaying;
@@ -125,6 +127,10 @@ void PlayerSelectSong(uint8_t song) {
   if (!p.running) return;
   if (song >= tune_info.song_count) return;
   PlayerEnterRender();
+  if (NoDevice()) {
+    PlayerLeaveRender();
+    return;
+  }
   p.current_song = song;
   p.song_change++;
   StopLocked();

@@ -11,9 +11,10 @@ uint8_t PlayerGetState(void) {
   const PlayerState &p = player_state;
   if (!p.running) return PlayerStateClosed;
   PlayerEnterRender();
-  const uint8_t state = p.output_started == OutputStopped   ? PlayerStateStopped
-                        : p.output_started == OutputPlaying ? PlayerStatePlaying
-                                                            : PlayerStatePaused;
+  const uint8_t state = p.output_started == OutputStopped    ? PlayerStateStopped
+                        : p.output_started == OutputPlaying  ? PlayerStatePlaying
+                        : p.output_started == OutputNoDevice ? PlayerStateNoDevice
+                                                             : PlayerStatePaused;
   PlayerLeaveRender();
   return state;
 }
@@ -34,7 +35,7 @@ uint32_t PlayerGetLevels(void) {
   if (!p.running) return 0;
   PlayerEnterRender();
   uint32_t levels = 0;
-  if (p.output_started) {
+  if (p.output_started && p.output_started != OutputNoDevice) {
     const uint32_t s = render_guard.track.taken_segments % RingSegments;
     // The peak of what is heard, after the volume: |sample| / 128.
     const int16_t *frame = p.ring + s * FrameSamples * 2;

@@ -45,7 +45,7 @@ uint8_t PlayerOpenFile(const char *path, uint8_t use_default_song, uint8_t song)
   const uint32_t size = ReadTuneFile(path);
   if (QuavetteCheckImage(file_image.bytes, size) != QuavetteImagePsid) return QuavetteLoadRefused;
   PlayerOpen(file_image.bytes, size, 1, use_default_song, song);
-  return PlayerGetState() != PlayerStateClosed;
+  return PlayerGetState() == PlayerStatePlaying;
 }
 
 }  // extern "C"

@@ -101,7 +101,8 @@ void PlayerSelectSong(uint8_t song);
  * Opens the PSID file at path (a file name in the ANSI code page) as
  * PlayerOpen opens an image from memory. 1 when the tune plays; 0 when the
  * file cannot be read or holds no PSID image (QuavetteCheckImage says
- * why), and then the tune in play goes on.
+ * why), and then the tune in play goes on; 0 too when no sound device
+ * could be opened (then the state is PlayerStateNoDevice).
  */
 uint8_t PlayerOpenFile(const char *path, uint8_t use_default_song, uint8_t song);
 
@@ -115,13 +116,16 @@ const TuneInfo *PlayerTuneInfo(void);
  * song's start (Stopped, also ending a pause) until PlayerPlay. A song
  * change keeps the state, paused or stopped at the new song's start.
  * PlayerPause acts only while Playing, PlayerResume only while Paused and
- * PlayerPlay only while Stopped.
+ * PlayerPlay only while Stopped. NoDevice: a tune is open but no sound
+ * device could be opened, so nothing plays (the time stays 0); every
+ * control call but PlayerClose does nothing, and PlayerOpenFile returns 0.
  */
 enum {
   PlayerStateClosed = 0,
   PlayerStatePlaying = 1,
   PlayerStatePaused = 2,
-  PlayerStateStopped = 3
+  PlayerStateStopped = 3,
+  PlayerStateNoDevice = 4
 };
 uint8_t PlayerGetState(void);
 

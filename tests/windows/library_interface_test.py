@@ -13,7 +13,7 @@ import sys
 
 # A function declaration starts a line with its return type; data is an
 # extern line. Comment lines start with "/*" or " *".
-FUNCTION = re.compile(r"^(?:const\s+)?\w+\s*\*?\s*(\w+)\s*\(", re.M)
+FUNCTION = re.compile(r"^(?!typedef\b)(?:const\s+)?\w+\s*\*?\s*(\w+)\s*\(", re.M)
 DATA = re.compile(r"^extern\s+(?:\w+\s+)+(\w+)\s*;", re.M)
 
 

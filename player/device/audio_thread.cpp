@@ -76,18 +76,11 @@ DWORD WINAPI AudioThreadMain(LPVOID parameter) {
   format.nBlockAlign = 4;
   format.wBitsPerSample = 16;
   format.cbSize = 0;
-  // Without a device the state says so (PlayerStateNoDevice) and the
-  // thread ends: nothing would ever play, and a program waiting for the
-  // time to pass would wait for ever.
+  // Without a device the handle stays null, so every later call fails on it
+  // and the position stands still: the player goes on silent and responsive,
+  // and PlayerGetState says PlayerStateNoDevice.
   p.wave_out = 0;
-  if (waveOutOpen(&p.wave_out, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL) != MMSYSERR_NOERROR) {
-    p.wave_out = 0;
-    p.output_started = OutputNoDevice;
-    InterlockedExchange(&render_guard.starting, 0);
-    LeaveCriticalSection(&render_guard.lock);
-    ExitThread(0);
-    return 0;
-  }
+  waveOutOpen(&p.wave_out, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL);
 
   p.wave_header.lpData = (LPSTR)p.ring;
   p.wave_header.dwBufferLength = RingBytes;

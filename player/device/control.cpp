@@ -87,11 +87,9 @@ void PlayerPlay(void) {
   PlayerLeaveRender();
 }
 
-static uint8_t NoDevice(void) { return player_state.output_started == OutputNoDevice; }
-
 void PlayerStop(void) {
   PlayerEnterRender();
-  if (!NoDevice()) StopLocked();
+  StopLocked();
   PlayerLeaveRender();
 }
 
@@ -110,7 +108,7 @@ void PlayerPause(void) {
 void PlayerResume(void) {
   PlayerState &p = player_state;
   PlayerEnterRender();
-  if (p.output_started == OutputPaused || p.output_started == OutputPausedBeforeWrite) {
+  if (p.output_started >= OutputPaused) {
     waveOutRestart(p.wave_out);
     if (p.output_started == OutputPausedBeforeWrite) PlayLocked();
     p.output_started = OutputPlaying;
@@ -127,10 +125,6 @@ void PlayerSelectSong(uint8_t song) {
   if (!p.running) return;
   if (song >= tune_info.song_count) return;
   PlayerEnterRender();
-  if (NoDevice()) {
-    PlayerLeaveRender();
-    return;
-  }
   p.current_song = song;
   p.song_change++;
   StopLocked();

@@ -24,14 +24,12 @@ enum {
 
 /* PlayerState.output_started: 0 when stopped, else how the started output
    stands. A song changed while paused writes its ring to the device only
-   at the resume. NoDevice: the tune is open but no device could be opened,
-   so nothing plays and the control calls do nothing until the close. */
+   at the resume. */
 enum OutputState {
   OutputStopped = 0,
   OutputPlaying = 1,
   OutputPaused = 2,
-  OutputPausedBeforeWrite = 3,
-  OutputNoDevice = 4
+  OutputPausedBeforeWrite = 3
 };
 
 typedef struct PlayerState {

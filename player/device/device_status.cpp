@@ -11,10 +11,12 @@ uint8_t PlayerGetState(void) {
   const PlayerState &p = player_state;
   if (!p.running) return PlayerStateClosed;
   PlayerEnterRender();
-  const uint8_t state = p.output_started == OutputStopped    ? PlayerStateStopped
-                        : p.output_started == OutputPlaying  ? PlayerStatePlaying
-                        : p.output_started == OutputNoDevice ? PlayerStateNoDevice
-                                                             : PlayerStatePaused;
+  // The audio thread has opened the device, or found none, by the time the
+  // lock is ours: without one its handle stays null.
+  const uint8_t state = !p.wave_out                         ? PlayerStateNoDevice
+                        : p.output_started == OutputStopped ? PlayerStateStopped
+                        : p.output_started == OutputPlaying ? PlayerStatePlaying
+                                                            : PlayerStatePaused;
   PlayerLeaveRender();
   return state;
 }
@@ -35,7 +37,7 @@ uint32_t PlayerGetLevels(void) {
   if (!p.running) return 0;
   PlayerEnterRender();
   uint32_t levels = 0;
-  if (p.output_started && p.output_started != OutputNoDevice) {
+  if (p.output_started) {
     const uint32_t s = render_guard.track.taken_segments % RingSegments;
     // The peak of what is heard, after the volume: |sample| / 128.
     const int16_t *frame = p.ring + s * FrameSamples * 2;

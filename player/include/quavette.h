@@ -117,8 +117,9 @@ const TuneInfo *PlayerTuneInfo(void);
  * change keeps the state, paused or stopped at the new song's start.
  * PlayerPause acts only while Playing, PlayerResume only while Paused and
  * PlayerPlay only while Stopped. NoDevice: a tune is open but no sound
- * device could be opened, so nothing plays (the time stays 0); every
- * control call but PlayerClose does nothing, and PlayerOpenFile returns 0.
+ * device could be opened, so nothing is heard and the time stays 0; the
+ * control calls change nothing audible, PlayerClose closes it, and
+ * PlayerOpenFile returns 0.
  */
 enum {
   PlayerStateClosed = 0,

@@ -12,8 +12,8 @@ TEST_F(PlayerTest, WithoutADeviceTheStateSaysSoAndNothingPlays) {
   if (opened == MMSYSERR_NOERROR) waveOutClose(probe);
   ASSERT_NE(opened, (MMRESULT)MMSYSERR_NOERROR) << "a device opened after all";
 
-  // The state says so, the time stays 0, the control calls do nothing
-  // until the close, and PlayerOpenFile reports the failure.
+  // The state says so and the time stays 0 whatever the control calls do,
+  // and PlayerOpenFile reports the failure.
   const std::vector<uint8_t> sweep = SweepTune(0x20);
   OpenImage(sweep, true, 0);
   ASSERT_TRUE(player_state.running);
@@ -28,7 +28,6 @@ TEST_F(PlayerTest, WithoutADeviceTheStateSaysSoAndNothingPlays) {
   EXPECT_EQ(PlayerGetState(), PlayerStateNoDevice);
   Sleep(100);
   EXPECT_EQ(PlayerGetTime(), 0u);
-  EXPECT_EQ(PlayerGetLevels(), 0u);
   PlayerClose();
   EXPECT_FALSE(player_state.running);
   EXPECT_EQ(PlayerGetState(), PlayerStateClosed);

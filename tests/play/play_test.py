@@ -316,12 +316,17 @@ def group_capture(args, work):
     check(result.returncode == 1 and "bad.sid" in result.stderr and "missing.sid" in result.stderr,
           "a playlist of nothing playable", "exit %d, stderr %r" % (result.returncode, result.stderr))
 
-    # A start past the song's end plays nothing, says so, as the renderer refuses it.
-    capture = Capture(work, "capture", paced=False)
-    result = play(args, capture, ["--songlengths", database, "-b", "10:00", tunes["a"]])
-    check(result.returncode == 1 and "-b 10:00 is not before song 1's end at" in result.stderr
-          and result.stdout == "" and not capture.frames(), "-b past the song's end",
-          "exit %d, stdout %r, stderr %r" % (result.returncode, result.stdout, result.stderr))
+    # A start past the song's end, or a song the tune does not have, plays
+    # nothing and says so, as the renderer refuses it.
+    for what, options, says in [
+            ("-b past the song's end", ["--songlengths", database, "-b", "10:00"],
+             "-b 10:00 is not before song 1's end at"),
+            ("-s past the song count", ["-s", "9"], "song 9 is out of range: %s has 3 song(s)" % tunes["a"])]:
+        capture = Capture(work, "capture", paced=False)
+        result = play(args, capture, options + [tunes["a"]])
+        check(result.returncode == 1 and says in result.stderr and result.stdout == ""
+              and not capture.frames(), what,
+              "exit %d, stdout %r, stderr %r" % (result.returncode, result.stdout, result.stderr))
 
 
 def group_device(args, work):

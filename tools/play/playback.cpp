@@ -141,12 +141,16 @@ void SeekSlice(Playback &p) {
   p.seeking = QuavetteEnginePosition(p.list.engine.get()) < p.seek_target;
 }
 
-// Why a tune cannot start at -b, as the renderer words it: its song ends
-// there or before, by the database.
+// Why a tune cannot start as asked, in the renderer's words: it has no
+// song -s, or its song ends at -b or before, by the database.
 std::string StartRefusal(const Playback &p, const Tune &tune) {
   const PlayOptions &o = *p.setup.options;
-  if (!o.begin) return "";
   const unsigned songs = PlayableSongs(tune.header), start = tune.header.start_song & 0xFF;
+  if (o.song > songs) {
+    return "song " + std::to_string(o.song) + " is out of range: " + tune.name + " has " + std::to_string(songs) +
+           " song(s)";
+  }
+  if (!o.begin) return "";
   const unsigned number = o.song && o.song <= songs ? o.song : start ? start : 1;
   const uint64_t end = p.setup.lengths->SongLength(tune.image.data(), tune.image.size(), number - 1);
   if (!end || o.begin < end) return "";
@@ -163,11 +167,9 @@ bool StartFile(Playback &p, size_t first, int direction) {
                         [&](const Tune &tune) { return StartRefusal(p, tune); })) {
     return false;
   }
-  // As the renderer does with -s: the song is started again after the load.
-  if (o.song && !QuavetteEngineStartSong(p.list.engine.get(), (uint8_t)(o.song - 1))) {
-    Tell(p, p.list.files[p.list.current] + " has " + std::to_string(p.list.songs) +
-                " song(s): playing its default song");
-  }
+  // As the renderer does with -s: the song is started again after the
+  // load (StartRefusal has passed over a tune without it).
+  if (o.song) QuavetteEngineStartSong(p.list.engine.get(), (uint8_t)(o.song - 1));
   SongBegins(p, (uint32_t)o.begin);
   if (o.begin) SeekTo(p, (uint32_t)o.begin);
   return true;

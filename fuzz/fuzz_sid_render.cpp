@@ -25,6 +25,9 @@ struct InputDraw {
 
 constexpr int kCalls = 6;
 
+// The chip under test: a record of this program's own.
+SidState sid_state;
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {

@@ -5,7 +5,7 @@ WINDOWS := build-win
 SANITIZE := build-asan
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps deps-native deps-sanitize native windows sanitize sdk test test-native test-windows render demo fuzz clean
+.PHONY: all deps deps-native deps-sanitize native windows sanitize sdk python test test-native test-windows render demo fuzz clean
 
 all: native
 
@@ -31,6 +31,11 @@ windows: deps native
 # The SDK for Windows programmers: build-win/quavette-sdk-VERSION.zip.
 sdk: windows
 	cmake --build $(WINDOWS) --target quavette_sdk
+
+# The Python package's wheel, with the shared library in it: build/python/dist/.
+python: native
+	cmake --build $(NATIVE) --target quavette_wheel
+	@ls $(NATIVE)/python/dist/*.whl
 
 sanitize: deps-sanitize
 	CC=clang CXX=clang++ cmake -S . -B $(SANITIZE) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUAVETTE_SANITIZE=ON

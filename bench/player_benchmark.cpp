@@ -154,6 +154,83 @@ void BM_ThreeMinutes(benchmark::State &state) {
 }
 BENCHMARK(BM_ThreeMinutes)->ArgName("seek")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// An engine of the benchmark's own, with the corpus tune loaded.
+QuavetteEngine *LoadedEngine(const std::vector<uint8_t> &image) {
+  static std::vector<uint8_t> memory(QuavetteEngineSize() + 16);
+  QuavetteEngine *e = QuavetteEngineInit(memory.data() + (16 - (uintptr_t)memory.data() % 16) % 16);
+  QuavetteEngineLoad(e, image.data(), (uint32_t)image.size());
+  return e;
+}
+
+const std::vector<uint8_t> &MissionX() {
+  static const std::vector<uint8_t> image =
+      replay::ReadFile(std::string(QUAVETTE_SHARED_DIR) + "/corpus/tunes/sidm2conv/Laxity__Mission_X.sid");
+  return image;
+}
+
+// Three minutes rendered with keyframes kept (argument 1, the default) or
+// not (0): what keeping them costs a render.
+void BM_ThreeMinutesKeyframes(benchmark::State &state) {
+  if (MissionX().empty()) {
+    state.SkipWithError("the corpus tune is missing");
+    return;
+  }
+  const uint32_t samples = 3 * 60 * SampleRate;
+  static std::vector<int16_t> out(samples);
+  QuavetteEngine *e = LoadedEngine(MissionX());
+  for (auto _ : state) {
+    QuavetteEngineSetKeyframes(e, state.range(0) ? SampleRate : 0, 4 << 20);
+    QuavetteEngineStartSong(e, 0);
+    QuavetteEngineRender(e, out.data(), samples);
+    benchmark::DoNotOptimize(out[samples - 1]);
+  }
+}
+BENCHMARK(BM_ThreeMinutesKeyframes)->ArgName("keyframes")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Seeks on a song of `minutes` (argument 0) played through once: to
+// pseudo-random samples across it, each from wherever the last left the
+// song, as a user drags a seek bar. The first pass (the song played
+// through) is timed by BM_ThreeMinutes' seek case.
+void BM_SeekPlayedThrough(benchmark::State &state) {
+  if (MissionX().empty()) {
+    state.SkipWithError("the corpus tune is missing");
+    return;
+  }
+  const uint32_t samples = (uint32_t)state.range(0) * 60 * SampleRate;
+  QuavetteEngine *e = LoadedEngine(MissionX());
+  QuavetteEngineSetKeyframes(e, SampleRate, 4 << 20);
+  QuavetteEngineSeek(e, samples);
+  uint32_t at = 12345;
+  for (auto _ : state) {
+    at = (at * 1103515245u + 12345u) % samples;
+    QuavetteEngineSeek(e, at);
+    benchmark::DoNotOptimize(QuavetteEnginePosition(e));
+  }
+}
+BENCHMARK(BM_SeekPlayedThrough)->ArgName("minutes")->Arg(3)->Arg(20)->Unit(benchmark::kMicrosecond);
+
+// The mix alone (argument 0) against the mix and each voice's own output (1).
+void BM_RenderVoices(benchmark::State &state) {
+  if (MissionX().empty()) {
+    state.SkipWithError("the corpus tune is missing");
+    return;
+  }
+  const uint32_t samples = 60 * SampleRate;
+  static std::vector<int16_t> mix(samples), v1(samples), v2(samples), v3(samples);
+  int16_t *voices[3] = {v1.data(), v2.data(), v3.data()};
+  QuavetteEngine *e = LoadedEngine(MissionX());
+  for (auto _ : state) {
+    QuavetteEngineStartSong(e, 0);
+    if (state.range(0)) {
+      QuavetteEngineRenderVoices(e, mix.data(), voices, samples);
+    } else {
+      QuavetteEngineRender(e, mix.data(), samples);
+    }
+    benchmark::DoNotOptimize(mix[samples - 1]);
+  }
+}
+BENCHMARK(BM_RenderVoices)->ArgName("voices")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // The 6502: a loop of loads, stores, arithmetic and branches, stepped
 // directly so every instruction is counted. Argument 0 is the simple
 // machine's CpuStep, 1 the compatible machine's, which hands documented

@@ -25,26 +25,26 @@ struct InputDraw {
 
 constexpr int kCalls = 6;
 
-// The chip under test: a record of this program's own.
-SidState sid_state;
+// The chip under test: a record of the fuzzer's own, no engine around it.
+SidState chip;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   InputDraw next{data, size};
   uint32_t length = oracle::RandomCallLength(next);
-  oracle::RandomChip(sid_state, next, length);
+  oracle::RandomChip(chip, next, length);
   static SidState expected;
   std::vector<int16_t> fast, slow;
   for (int call = 0; call < kCalls; call++) {
-    std::memcpy(&expected, &sid_state, sizeof expected);
+    std::memcpy(&expected, &chip, sizeof expected);
     fast.assign(length, 0);
     slow.assign(length, 1);
-    SidRender(&sid_state, fast.data(), length);
+    SidRender(&chip, fast.data(), length);
     oracle::SidRender(expected, slow.data(), length);
-    if (fast != slow || std::memcmp(&sid_state, &expected, sizeof expected) != 0) std::abort();
+    if (fast != slow || std::memcmp(&chip, &expected, sizeof expected) != 0) std::abort();
     if (!next.left) break;
-    oracle::RandomWrites(sid_state, next);
+    oracle::RandomWrites(chip, next);
     length = oracle::RandomCallLength(next);
   }
   return 0;

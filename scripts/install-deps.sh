@@ -29,6 +29,16 @@ have 64tass || need+=(64tass)
 # quavette-play plays through ALSA; its tests drive it in a tmux pane.
 [ -f /usr/include/alsa/asoundlib.h ] || need+=(libasound2-dev)
 have tmux || need+=(tmux)
+# The Python package: its tests (pytest, with numpy and without), its wheel
+# (Debian's build front end, offline) and the fresh environment the wheel
+# is installed into.
+py_has() { /usr/bin/python3 -c "import $1" >/dev/null 2>&1; }
+py_has pytest || need+=(python3-pytest)
+py_has numpy || need+=(python3-numpy)
+py_has build || need+=(python3-build)
+py_has setuptools || need+=(python3-setuptools)
+py_has wheel || need+=(python3-wheel)
+pkg_installed python3-venv || need+=(python3-venv)
 
 # The sanitizer and fuzzer runtimes of the clang that is the default here,
 # whatever its version: libclang-rt-N-dev for clang N.

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "engine.h"
+#include "owned_engine.h"
 #include "interrupt.h"
 #include "render_options.h"
 #include "render_output.h"

@@ -40,11 +40,11 @@ struct MachineState {
   uint16_t pc;
   uint32_t undocumented_run; /* undocumented opcodes run as one-byte no-ops since the reset */
   uint32_t calls_cut_off;   /* routine calls stopped by the instruction bound since the reset */
-  /* The wiring, which CpuReset keeps: set by the machine's owner. */
+  alignas(16) uint8_t memory[65536];  /* aligned for the keyframes' word compares */
+  /* The wiring, after everything CpuReset clears: set by the machine's owner. */
   CpuStepFunction step;     /* runs one instruction; null: CpuStep */
   CpuChipWrite chip_write;  /* takes every store to $D400-$D7FF; null: dropped */
   void *chip;               /* chip_write's first argument */
-  uint8_t memory[65536];
 };
 
 enum {

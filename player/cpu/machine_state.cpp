@@ -6,14 +6,8 @@
 extern "C" {
 
 void CpuReset(MachineState *m) {
-  const CpuStepFunction step = m->step;
-  const CpuChipWrite chip_write = m->chip_write;
-  void *const chip = m->chip;
   uint8_t *bytes = (uint8_t *)m;
-  for (uint32_t i = 0; i < sizeof *m; i++) bytes[i] = 0;
-  m->step = step;
-  m->chip_write = chip_write;
-  m->chip = chip;
+  for (uint32_t i = 0; i < (uint32_t)__builtin_offsetof(MachineState, step); i++) bytes[i] = 0;
   m->s = 0xFF;
 }
 

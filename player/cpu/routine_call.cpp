@@ -22,7 +22,12 @@ void CpuCallRoutineBounded(MachineState *machine, uint16_t address, uint8_t valu
   if (m.step) {
     for (uint32_t executed = 0; m.pc > 1 && executed < limit; executed++) m.step(&m);
   } else {
+#if defined(QUAVETTE_COMPACT_CPU)
+    // A call per instruction, where size counts more (the Windows library).
+    for (uint32_t executed = 0; m.pc > 1 && executed < limit; executed++) CpuStep(&m);
+#else
     CpuRunDocumented(&m, limit);
+#endif
   }
   if (m.pc > 1) m.calls_cut_off++;
 }

@@ -29,7 +29,7 @@ void PlayerOpen(const void *source, uint32_t size, uint8_t from_memory,
   if (p.running) PlayerClose();
 
   // No audio thread exists now, so the machine is the caller's alone.
-  DefaultEngineOpen(image, size, use_default_song, song);
+  EngineOpen(DefaultEngine(), image, size, use_default_song, song);
   p.current_song = DefaultEngine()->song;
 
   PlayerMarkStarting(1);

@@ -28,8 +28,8 @@ void RenderFrameBlock(void) {
   p.write_segment = (s + 1) % RingSegments;
   PlayerRender(p.blocks[s], FrameSamples);
   // The meters show each voice as the block leaves it.
-  const uint32_t levels = QuavetteEngineLevels(DefaultEngine());
-  for (uint32_t v = 0; v < 3; v++) p.voice_levels[s][v] = (uint8_t)(levels >> 8 * v);
+  const SidVoice *voices = DefaultEngine()->sid.voices;
+  for (uint32_t v = 0; v < 3; v++) p.voice_levels[s][v] = (uint8_t)(voices[v].envelope >> 16);
   WriteSegment(s);
 }
 

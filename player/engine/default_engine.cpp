@@ -13,9 +13,6 @@ struct DefaultRecord {
 
 DefaultRecord default_record;
 
-// tune_info shows the default engine's tune.
-void ShowTuneInfo(void) { CopyBytes(&DefaultEngine()->info, &tune_info, sizeof tune_info); }
-
 }  // namespace
 
 extern "C" {
@@ -25,28 +22,33 @@ TuneInfo tune_info;
 QuavetteEngine *DefaultEngine(void) {
   DefaultRecord &d = default_record;
   if (!d.ready) {
-    QuavetteEngineInit(d.memory);
+    EngineInit(d.memory)->info = &tune_info;  // tune_info is the default engine's own
     d.ready = 1;
   }
   return (QuavetteEngine *)d.memory;
 }
 
 uint8_t DefaultEngineOpen(const void *image, uint32_t size, uint8_t use_default_song, uint8_t song) {
-  if (!EngineOpen(DefaultEngine(), image, size, use_default_song, song)) return 0;
-  ShowTuneInfo();
-  return 1;
+  return EngineOpen(DefaultEngine(), image, size, use_default_song, song);
 }
 
 const TuneInfo *PlayerTuneInfo(void) { return &tune_info; }
 
+// The portable calls keep keyframes (the device player has no use for them).
 uint8_t PlayerLoad(const void *image, uint32_t size) {
+  // A refused image changes nothing; PlayerLoad takes PSID images alone.
   if (QuavetteCheckImage(image, size) != QuavetteImagePsid) return QuavetteLoadRefused;
+  KeyframesOn(DefaultEngine());
   return DefaultEngineOpen(image, size, 1, 0);
 }
 uint8_t PlayerStartSong(uint8_t song) { return QuavetteEngineStartSong(DefaultEngine(), song); }
 void PlayerRender(int16_t *samples, uint32_t count) { QuavetteEngineRender(DefaultEngine(), samples, count); }
 uint32_t PlayerPosition(void) { return QuavetteEnginePosition(DefaultEngine()); }
-void PlayerSeek(uint32_t sample) { QuavetteEngineSeek(DefaultEngine(), sample); }
+void PlayerSeek(uint32_t sample) {
+  KeyframesOn(DefaultEngine());
+  QuavetteEngineSeek(DefaultEngine(), sample);
+}
+void PlayerMuteVoices(uint32_t muted) { QuavetteEngineMuteVoices(DefaultEngine(), muted); }
 void PlayerSetMachine(uint8_t machine) { QuavetteEngineSetMachine(DefaultEngine(), machine); }
 
 }  // extern "C"

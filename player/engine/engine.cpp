@@ -27,34 +27,52 @@ void RestartTimeline(QuavetteEngine &e) {
   e.call = -1;
 }
 
-// Every store into the chip's page: the program's hook sees it first.
-void ChipWrite(void *chip, uint8_t register_number, uint8_t value) {
-  QuavetteEngine &e = *(QuavetteEngine *)chip;
-  if (e.write_hook) {
-    e.write_hook(e.write_user, e.call, e.call < 0 ? 0 : e.position, 0, register_number, value);
-  }
-  SidWriteRegister(&e.sid, register_number, value);
-}
-
-// The machine chosen last comes into effect, for every routine from here
-// (play-address discovery runs init too: its writes count as init's).
-void SelectMachine(QuavetteEngine &e) {
-  e.kind = e.next_kind;
-  e.machine.step = e.kind ? e.kind->step : 0;
-  e.call = -1;
-}
-
 // Init, then everything the song's start leaves, so that seeking backwards
 // returns to exactly that state: a start after an open ran init on the
 // memory that play-address discovery and the previous tune left, which a
 // reset alone would not give back.
 void StartInit(QuavetteEngine &e, uint8_t song) {
   if (e.kind) song = e.kind->start(&e, song);
-  CpuCallRoutine(&e.machine, e.info.init_address, song);
+  CpuCallRoutine(&e.machine, e.info->init_address, song);
   e.song = song;
   RestartTimeline(e);
   CopyBytes(&e.machine, &e.start_machine, sizeof e.machine);
   CopyBytes(&e.sid, &e.start_sid, sizeof e.sid);
+  if (e.keyframes.restart) e.keyframes.restart(&e);
+}
+
+// The song's next count samples, and each voice's own where asked for
+// (the plain render has a copy of its own without them).
+template <bool kVoices>
+void RenderSpan(QuavetteEngine &e, int16_t *samples, int16_t *const *voices, uint32_t count) {
+  int16_t *parts[3] = {nullptr, nullptr, nullptr};
+  for (int i = 0; kVoices && voices && i < 3; i++) parts[i] = voices[i];
+  while (count) {
+    if (e.samples_to_call == 0) {
+      // Keyframes are taken just before a play call, once their time has come.
+      if (e.position >= e.keyframes.due) e.keyframes.keep(&e);
+      e.call++;
+      if (e.kind) {
+        e.samples_to_call = e.kind->play(&e);
+      } else {
+        CpuCallRoutine(&e.machine, e.info->play_address, 0);
+        e.samples_to_call = FrameSamples;
+      }
+    }
+    const uint32_t n = count < e.samples_to_call ? count : e.samples_to_call;
+    if (kVoices) {
+      SidRenderVoices(&e.sid, samples, voices ? parts : 0, n);
+      for (int16_t *&part : parts) {
+        if (part) part += n;
+      }
+    } else {
+      SidRender(&e.sid, samples, n);
+    }
+    samples += n;
+    count -= n;
+    e.samples_to_call -= n;
+    e.position += n;
+  }
 }
 
 }  // namespace
@@ -63,33 +81,41 @@ extern "C" {
 
 uint32_t QuavetteEngineSize(void) { return sizeof(QuavetteEngine); }
 
-QuavetteEngine *QuavetteEngineInit(void *memory) {
+QuavetteEngine *EngineInit(void *memory) {
   if (!memory || ((uintptr_t)memory & (QuavetteEngineAlignment - 1))) return 0;
   QuavetteEngine &e = *(QuavetteEngine *)memory;
-  ClearBytes(&e, sizeof e);
-  e.machine.chip_write = ChipWrite;
-  e.machine.chip = &e;
+  // The keyframe arena is written before it is read: it need not be cleared.
+  ClearBytes(&e, (uint32_t)__builtin_offsetof(QuavetteEngine, keyframe_arena));
+  // Stores go straight to the chip until a write hook is set.
+  e.machine.chip_write = SidWriteChip;
+  e.machine.chip = &e.sid;
   e.machine.s = 0xFF;
+  e.info = &e.own_info;
   SidReset(&e.sid);
   e.call = -1;
+  e.keyframes.due = NoKeyframeDue;
   return &e;
+}
+
+QuavetteEngine *QuavetteEngineInit(void *memory) {
+  QuavetteEngine *e = EngineInit(memory);
+  if (e) KeyframesOn(e);
+  return e;
 }
 
 uint8_t EngineOpen(QuavetteEngine *engine, const void *image, uint32_t size, uint8_t use_default_song,
                    uint8_t song) {
   QuavetteEngine &e = *engine;
   if (!PlayerValidateImage(image, size)) return 0;
-  SelectMachine(e);
   ResetMachine(&e);
   LoadPsidImage(&e, (const uint8_t *)image, size);
   // Not held against the song count: a default song of 0 gives index 255.
-  if (use_default_song & 1) song = (uint8_t)(e.info.default_song - 1);
+  if (use_default_song & 1) song = (uint8_t)(e.info->default_song - 1);
   StartInit(e, song);
   return 1;
 }
 
 void EngineStartSong(QuavetteEngine *engine, uint8_t song) {
-  SelectMachine(*engine);
   ResetMachine(engine);
   StartInit(*engine, song);
 }
@@ -100,42 +126,36 @@ uint8_t QuavetteEngineLoad(QuavetteEngine *engine, const void *image, uint32_t s
 }
 
 uint8_t QuavetteEngineStartSong(QuavetteEngine *engine, uint8_t song) {
-  if (song >= engine->info.song_count) return 0;
+  if (song >= engine->info->song_count) return 0;
   EngineStartSong(engine, song);
   return 1;
 }
 
 void QuavetteEngineRender(QuavetteEngine *engine, int16_t *samples, uint32_t count) {
-  QuavetteEngine &e = *engine;
-  if (!samples) return;
-  while (count) {
-    if (e.samples_to_call == 0) {
-      e.call++;
-      if (e.kind) {
-        e.samples_to_call = e.kind->play(&e);
-      } else {
-        CpuCallRoutine(&e.machine, e.info.play_address, 0);
-        e.samples_to_call = FrameSamples;
-      }
-    }
-    const uint32_t n = count < e.samples_to_call ? count : e.samples_to_call;
-    SidRender(&e.sid, samples, n);
-    samples += n;
-    count -= n;
-    e.samples_to_call -= n;
-    e.position += n;
-  }
+  if (samples) RenderSpan<false>(*engine, samples, 0, count);
+}
+
+void QuavetteEngineRenderVoices(QuavetteEngine *engine, int16_t *mix, int16_t *const *voices, uint32_t count) {
+  if (mix) RenderSpan<true>(*engine, mix, voices, count);
+}
+
+void QuavetteEngineMuteVoices(QuavetteEngine *engine, uint32_t muted) {
+  engine->muted = muted & 7;
+  engine->sid.muted = engine->muted;
 }
 
 uint32_t QuavetteEnginePosition(const QuavetteEngine *engine) { return engine->position; }
 
 void QuavetteEngineSeek(QuavetteEngine *engine, uint32_t sample) {
   QuavetteEngine &e = *engine;
-  if (sample < e.position) {
-    CopyBytes(&e.start_machine, &e.machine, sizeof e.machine);
+  if (e.keyframes.keep) {
+    KeyframesRestore(&e, sample);
+  } else if (sample < e.position) {
+    RestoreStartMachine(&e);
     CopyBytes(&e.start_sid, &e.sid, sizeof e.sid);
     RestartTimeline(e);
   }
+  e.sid.muted = e.muted;  // the mask of now, not the snapshot's
   // The skipped samples are rendered and dropped: the chip's state after
   // them depends on every one.
   while (e.position < sample) {

@@ -54,6 +54,45 @@ typedef struct EngineMachine {
   uint32_t (*play)(QuavetteEngine *engine);               /* one play call; returns the samples until the next, at least 1 */
 } EngineMachine;
 
+/*
+ * Keyframes: the song's state about every interval of song time (at the
+ * first play call from each multiple of it on), so that a seek restores
+ * the nearest one and renders at most about one interval. Memory is
+ * stored as the pages that differ from the song's start. When the store
+ * is full, every second keyframe goes and the interval doubles, so a song
+ * of any length stays within the bound.
+ */
+enum {
+  KeyframeStoreBytes = 4 << 20,            /* QuavetteEngineSetKeyframes's largest bound */
+  KeyframeDefaultInterval = SampleRate,    /* a second: a seek renders at most that */
+  KeyframeMaxCount = 4096
+};
+#define NoKeyframeDue 0xFFFFFFFFu
+
+typedef struct KeyframeHead {
+  uint32_t position;
+  uint32_t samples_to_call;
+  uint32_t cycle_remainder;
+  int32_t call;
+  uint8_t registers[__builtin_offsetof(MachineState, memory)];  /* the machine up to its memory */
+  SidState sid;
+  uint8_t page_map[32];     /* bit p: page p of memory follows, in order */
+  uint32_t bytes;           /* this keyframe's size in the store, the head included */
+} KeyframeHead;
+
+typedef struct KeyframeStore {
+  void (*keep)(QuavetteEngine *engine);     /* null: keyframes off (the default engine until a seek) */
+  void (*restart)(QuavetteEngine *engine);  /* KeyframesClear once they are on */
+  uint32_t chosen;          /* the interval asked for; 0: none are kept */
+  uint32_t interval;        /* samples between two keyframes now: chosen, doubled at each thinning */
+  uint8_t stopped;          /* one keyframe alone would pass the bound: none more this song */
+  uint32_t due;             /* the next keyframe is taken at the first play call from this song sample on; NoKeyframeDue: none */
+  uint32_t limit;           /* bytes the store may use */
+  uint32_t count;           /* keyframes at interval, 2 x interval, ... */
+  uint32_t used;            /* bytes of the arena in use */
+  uint32_t offsets[KeyframeMaxCount];
+} KeyframeStore;
+
 struct QuavetteEngine {
   MachineState machine;     /* first: the instruction loop's record */
   SidState sid;
@@ -67,11 +106,15 @@ struct QuavetteEngine {
   const EngineMachine *next_kind;  /* QuavetteEngineSetMachine's choice, from the next load or song start */
   QuavetteWriteHook write_hook;    /* sees every store to the chip's page; null: none */
   void *write_user;
-  TuneInfo info;
+  TuneInfo *info;                  /* own_info, or tune_info for the default engine */
+  TuneInfo own_info;
   KeptImage image;
   int16_t scratch[FrameSamples];  /* where a seek drops what it skips */
   MachineState start_machine;     /* the machine as the song's start left it */
   SidState start_sid;
+  uint32_t muted;                 /* QuavetteEngineMuteVoices's mask */
+  KeyframeStore keyframes;
+  alignas(16) uint8_t keyframe_arena[KeyframeStoreBytes];  /* last: QuavetteEngineInit leaves it as it is */
 };
 
 /* The open sequence, once: check, reset, load, then init with the default
@@ -82,6 +125,8 @@ uint8_t EngineOpen(QuavetteEngine *engine, const void *image, uint32_t size, uin
 /* Reset and init: the song from its beginning, as a stop does. */
 void EngineStartSong(QuavetteEngine *engine, uint8_t song);
 
+/* A fresh engine in memory as QuavetteEngineInit asks, with keyframes off. */
+QuavetteEngine *EngineInit(void *memory);
 /* The engine that the Player calls and the device player drive, made at
    its first use. */
 QuavetteEngine *DefaultEngine(void);
@@ -91,7 +136,21 @@ uint8_t DefaultEngineOpen(const void *image, uint32_t size, uint8_t use_default_
 void CopyBytes(const void *source, void *destination, uint32_t count);
 void ClearBytes(void *destination, uint32_t count);
 
+/* Keyframes kept from the song's start on (the start itself is the first):
+   on with the default interval and bound. */
+void KeyframesOn(QuavetteEngine *engine);
+/* The song's keyframes gone: a new song start. */
+void KeyframesClear(QuavetteEngine *engine);
+/* Restores the last keyframe at or before sample when it lies ahead of
+   where the engine stands or the engine stands past sample; 1 if so. */
+uint8_t KeyframesRestore(QuavetteEngine *engine, uint32_t sample);
+
+/* The machine chosen last (QuavetteEngineSetMachine) in effect, and the
+   processor, memory and chip at their start, with the tune data placed. */
 void ResetMachine(QuavetteEngine *engine);
+/* The machine back as the song's start left it: registers and memory; the
+   wiring (step, chip) stays as the engine has it now. */
+void RestoreStartMachine(QuavetteEngine *engine);
 void LoadPsidImage(QuavetteEngine *engine, const uint8_t *image, uint32_t image_size);
 void FindPlayAddress(QuavetteEngine *engine);
 

@@ -5,7 +5,7 @@
 
 extern "C" {
 
-const TuneInfo *QuavetteEngineTuneInfo(const QuavetteEngine *engine) { return &engine->info; }
+const TuneInfo *QuavetteEngineTuneInfo(const QuavetteEngine *engine) { return engine->info; }
 
 uint8_t QuavetteEngineSong(const QuavetteEngine *engine) { return engine->song; }
 
@@ -18,9 +18,23 @@ uint32_t QuavetteEngineLevels(const QuavetteEngine *engine) {
 
 const uint8_t *QuavetteEngineRegisters(const QuavetteEngine *engine) { return engine->sid.registers; }
 
+namespace {
+
+// A store into the chip's page while a hook is set: the hook, then the chip.
+void ReportedWrite(void *chip, uint8_t register_number, uint8_t value) {
+  QuavetteEngine &e = *(QuavetteEngine *)chip;
+  e.write_hook(e.write_user, e.call, e.call < 0 ? 0 : e.position, 0, register_number, value);
+  SidWriteRegister(&e.sid, register_number, value);
+}
+
+}  // namespace
+
 void QuavetteEngineSetWriteHook(QuavetteEngine *engine, QuavetteWriteHook hook, void *user) {
-  engine->write_hook = hook;
-  engine->write_user = user;
+  QuavetteEngine &e = *engine;
+  e.write_hook = hook;
+  e.write_user = user;
+  e.machine.chip_write = hook ? ReportedWrite : SidWriteChip;
+  e.machine.chip = hook ? (void *)&e : (void *)&e.sid;
 }
 
 }  // extern "C"

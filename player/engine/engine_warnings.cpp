@@ -9,6 +9,6 @@ extern "C" void QuavetteEngineWarnings(const QuavetteEngine *engine, QuavetteWar
   const uint8_t simple = e.kind == 0;
   w->undocumented_run = e.machine.undocumented_run;
   w->calls_cut_off = e.machine.calls_cut_off;
-  w->start_song_zero = simple && e.info.default_song == 0 && e.song == 0xFF;
+  w->start_song_zero = simple && e.info->default_song == 0 && e.song == 0xFF;
   w->cia_timing_at_50hz = simple && SongUsesCiaTimer(e.image.speed, e.song);
 }

@@ -50,7 +50,7 @@ uint8_t StartSong(QuavetteEngine *engine, uint8_t song) {
 uint32_t PlayCall(QuavetteEngine *engine) {
   QuavetteEngine &e = *engine;
   if (!SongUsesCiaTimer(e.image.speed, e.song)) {
-    CpuCallRoutine(&e.machine, e.info.play_address, 0);
+    CpuCallRoutine(&e.machine, e.info->play_address, 0);
     return FrameSamples;
   }
   // The interval that starts with this call: the latch as the call begins.
@@ -59,7 +59,7 @@ uint32_t PlayCall(QuavetteEngine *engine) {
   if (cycles < MinimumCallCycles) cycles = MinimumCallCycles;
   const uint32_t limit = cycles < PalFrameCycles ? cycles * InstructionsPerCycle
                                                  : (uint32_t)CpuCallInstructionLimit;
-  CpuCallRoutineBounded(&e.machine, e.info.play_address, 0, limit);
+  CpuCallRoutineBounded(&e.machine, e.info->play_address, 0, limit);
   // samples = cycles x 44100 / 985248; at most 65536 x 44100 + 985247 < 2^32.
   const uint32_t scaled = cycles * SampleRate + e.cycle_remainder;
   e.cycle_remainder = scaled % PalClock;

@@ -6,6 +6,6 @@
 
 extern "C" void FindPlayAddress(QuavetteEngine *engine) {
   const uint8_t *memory = engine->machine.memory;
-  CpuCallRoutine(&engine->machine, engine->info.init_address, 0);
-  engine->info.play_address = (uint16_t)(memory[0x0314] | memory[0x0315] << 8);
+  CpuCallRoutine(&engine->machine, engine->info->init_address, 0);
+  engine->info->play_address = (uint16_t)(memory[0x0314] | memory[0x0315] << 8);
 }

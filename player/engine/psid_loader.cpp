@@ -34,7 +34,7 @@ uint8_t QuavetteCheckImage(const void *image, uint32_t size) {
 
 void LoadPsidImage(QuavetteEngine *engine, const uint8_t *image, uint32_t image_size) {
   if (!PlayerValidateImage(image, image_size)) return;
-  TuneInfo *info = &engine->info;
+  TuneInfo *info = engine->info;
   KeptImage &kept = engine->image;
 
   const uint32_t off = image[0x07];

@@ -187,6 +187,10 @@ uint8_t PlayerStartSong(uint8_t song);
 void PlayerRender(int16_t *samples, uint32_t count);
 uint32_t PlayerPosition(void);
 void PlayerSeek(uint32_t sample);
+/* QuavetteEngineMuteVoices for the default engine: the device player and
+   the portable calls (the device player's ring is 320 ms ahead of what is
+   heard, so a change is heard that much later). */
+void PlayerMuteVoices(uint32_t muted);
 
 /*
  * The engine as a value. Samples are 44100 Hz mono, signed 16-bit; the
@@ -203,8 +207,8 @@ enum {
 
 typedef struct QuavetteEngine QuavetteEngine;
 
-/* The bytes an engine needs (about 200 KiB: the machine's memory, the
-   tune's data and the song's start, 64 KiB each). */
+/* The bytes an engine needs: about 4.2 MiB (the machine's memory, the
+   tune's data and the song's start, 64 KiB each, and the keyframe store). */
 uint32_t QuavetteEngineSize(void);
 /*
  * Makes a fresh engine in memory of QuavetteEngineSize() bytes aligned to
@@ -224,6 +228,40 @@ void QuavetteEngineRender(QuavetteEngine *engine, int16_t *samples, uint32_t cou
 uint32_t QuavetteEnginePosition(const QuavetteEngine *engine);
 void QuavetteEngineSeek(QuavetteEngine *engine, uint32_t sample);
 void QuavetteEngineSetMachine(QuavetteEngine *engine, uint8_t machine);
+
+/*
+ * Renders count samples into mix, exactly what QuavetteEngineRender gives,
+ * and into voices[v] (v = 3 x chip + voice, 0-based; this chip model has
+ * one chip, so v is 0 to 2) each voice's own output before the mixer: its
+ * waveform times its envelope, scaled so that a voice at full level spans
+ * the 16-bit range, whatever the volume, the filter and the mute mask (the
+ * form an oscilloscope draws). A null voices, or a null voices[v], skips
+ * that output; a null mix renders nothing.
+ */
+void QuavetteEngineRenderVoices(QuavetteEngine *engine, int16_t *mix, int16_t *const *voices,
+                                uint32_t count);
+/*
+ * Leaves voices out of the mix from the next sample rendered: bits 4c,
+ * 4c + 1 and 4c + 2 are the voices of chip c (bit 4c + 3, that chip's
+ * volume-register samples, has no effect on this chip model). A muted
+ * voice still runs: it syncs and ring-modulates the next, and its own
+ * output still comes out of QuavetteEngineRenderVoices. 0 (the default)
+ * mutes nothing. Kept across songs and loads.
+ */
+void QuavetteEngineMuteVoices(QuavetteEngine *engine, uint32_t muted);
+/*
+ * Keyframes: while a song renders, the engine keeps its state every
+ * interval_samples samples of song time, in at most max_bytes of the
+ * record's own store (4 MiB; more counts as that). A seek to any sample up
+ * to the furthest point rendered then restores the keyframe at or before
+ * it and renders at most one interval; exactly the samples of a render
+ * from the start, as every seek gives. When the store is full, every
+ * second keyframe goes and the interval doubles. An interval of 0 turns
+ * them off. The default: one second, 4 MiB, enough for a 30-minute song
+ * at that interval in all but rare tunes. Forgets the song's keyframes so
+ * far.
+ */
+void QuavetteEngineSetKeyframes(QuavetteEngine *engine, uint32_t interval_samples, uint32_t max_bytes);
 
 /* The TuneInfo of the engine's tune (all zero before the first load). */
 const TuneInfo *QuavetteEngineTuneInfo(const QuavetteEngine *engine);

@@ -13,6 +13,10 @@ void SidReset(SidState *sid) {
   for (SidVoice &v : sid->voices) v.noise_shift = NoiseSeed;
 }
 
+void SidWriteChip(void *sid, uint8_t register_number, uint8_t value) {
+  SidWriteRegister((SidState *)sid, register_number, value);
+}
+
 void SidWriteRegister(SidState *sid, uint8_t register_number, uint8_t value) {
   if (register_number > 24) return;  // $D419-$D41F: nothing to write there
   sid->registers[register_number] = value;

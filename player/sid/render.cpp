@@ -42,10 +42,12 @@ struct Block {
   int32_t level[BlockSamples + SidGroup];
   uint32_t noise[BlockSamples];  // the noise register's taps after each sample
   int32_t sums[2][BlockSamples];  // [0] direct, [1] into the filter
+  int32_t voice[BlockSamples + SidGroup];  // one voice alone, where its output is asked for
   uint32_t noise_states[BlockSamples + NoiseStepsAtOnce];
 };
 
-void Latch(SidState &s) {
+// Inline in each render, so that a program with one of them carries one copy.
+__attribute__((always_inline)) inline void Latch(SidState &s) {
   const uint8_t *r = s.registers;
   for (int i = 0; i < 3; i++) {
     SidVoice &v = s.voices[i];
@@ -78,9 +80,11 @@ SidFilterSetup FilterSetup(const SidState &s) {
 }
 
 // The whole chip one sample at a time, voice 1, 2, 3 in turn.
-void RenderSampleBySample(SidState &s, int16_t *out, uint32_t count) {
+template <bool kVoices>
+void RenderSampleBySample(SidState &s, int16_t *out, int16_t *const *voices, uint32_t count) {
   const SidFilterSetup c = FilterSetup(s);
   SidFilterState f = {s.highpass, s.bandpass, s.lowpass};
+  const uint32_t heard = ~s.muted & (s.voice3_on ? 7u : 3u);  // bit v: voice v reaches the mix
   for (uint32_t j = 0; j < count; j++) {
     int32_t sums[2] = {0, 0};
     for (int i = 0; i < 3; i++) {
@@ -91,7 +95,9 @@ void RenderSampleBySample(SidState &s, int16_t *out, uint32_t count) {
       const uint32_t wave = SidWaveByte<16>(v.phase, m.phase, v.noise_output, v.pulse_compare,
                                             (v.control & ControlRing) ? 0xFF : 0, v.control >> 4);
       SidEnvelopeStep(v);
-      if (i < 2 || s.voice3_on) sums[v.filtered] += SidAmplitude(wave, v.envelope);
+      const int32_t amplitude = SidAmplitude(wave, v.envelope);
+      if (kVoices && voices && voices[i]) voices[i][j] = (int16_t)(amplitude * SidVoiceOutputScale);
+      if (heard >> i & 1) sums[v.filtered] += amplitude;
     }
     out[j] = SidSaturate((sums[0] + SidFilterStep(f, c, sums[1])) * c.volume);
   }
@@ -136,9 +142,8 @@ void Phases(const SidState &s, Block &b, uint32_t groups_end) {
   }
 }
 
-void AddVoice(const SidVoice &v, Block &b, int i, uint32_t groups_end) {
+void AddVoice(const SidVoice &v, Block &b, int i, uint32_t groups_end, int32_t *sum) {
   const uint32_t ring = (v.control & ControlRing) ? 0xFF : 0;
-  int32_t *sum = b.sums[v.filtered];
   const uint32_t *phase = &b.phase[i][1], *modulator = ModulatorPhases(b, i);
   const uint32_t wave = v.control >> 4;
 #define QUAVETTE_ADD_VOICE(w) \
@@ -165,11 +170,13 @@ void AddVoice(const SidVoice &v, Block &b, int i, uint32_t groups_end) {
 #undef QUAVETTE_ADD_VOICE
 }
 
-// One voice's noise, envelope and amplitude; returns whether it added anything.
-bool RenderVoice(SidState &s, Block &b, int i, uint32_t count, uint32_t groups_end) {
+// One voice's noise, envelope and amplitude, and its own output where
+// asked for; returns whether it added anything to the filter's input.
+bool RenderVoice(SidState &s, Block &b, int i, uint32_t count, uint32_t groups_end, int16_t *output) {
   SidVoice &v = s.voices[i];
-  const bool heard = i < 2 || s.voice3_on;
-  const bool sounds_noise = heard && (v.control & ControlNoise);
+  const bool heard = (i < 2 || s.voice3_on) && !(s.muted >> i & 1);
+  const bool computed = heard || output;
+  const bool sounds_noise = computed && (v.control & ControlNoise);
   uint32_t *taps = sounds_noise ? b.noise : nullptr;
   const bool test = (v.control & ControlTest) != 0, sync = (v.control & ControlSync) != 0;
   if (test && !sync) {
@@ -188,17 +195,27 @@ bool RenderVoice(SidState &s, Block &b, int i, uint32_t count, uint32_t groups_e
 
   // At sustain level 0 and resting there the voice adds 0 to every sample.
   const bool silent = v.envelope_state == EnvelopeSustain && v.envelope == 0 && v.sustain_level == 0;
-  if (!heard || silent) {
+  if (!computed || silent) {
     SidEnvelopeLevels(v, nullptr, count);
+    for (uint32_t j = 0; output && j < count; j++) output[j] = 0;
     return false;
   }
   SidEnvelopeLevels(v, b.level, count);
   for (uint32_t j = count; j < groups_end; j++) b.level[j] = 0;
-  AddVoice(v, b, i, groups_end);
+  if (!output) {
+    AddVoice(v, b, i, groups_end, b.sums[v.filtered]);
+    return v.filtered != 0;
+  }
+  for (uint32_t j = 0; j < groups_end; j += SidGroup) SidClearGroup(b.voice + j);
+  AddVoice(v, b, i, groups_end, b.voice);
+  for (uint32_t j = 0; j < count; j++) output[j] = (int16_t)(b.voice[j] * SidVoiceOutputScale);
+  if (!heard) return false;
+  int32_t *sum = b.sums[v.filtered];
+  for (uint32_t j = 0; j < groups_end; j++) sum[j] += b.voice[j];
   return v.filtered != 0;
 }
 
-void RenderBlock(SidState &s, Block &b, int16_t *out, uint32_t count) {
+void RenderBlock(SidState &s, Block &b, int16_t *out, int16_t *const *voices, uint32_t count) {
   const uint32_t groups_end = SidGroupsOf(count);
   Phases(s, b, groups_end);
   for (uint32_t i = 0; i < groups_end; i += SidGroup) {
@@ -206,7 +223,9 @@ void RenderBlock(SidState &s, Block &b, int16_t *out, uint32_t count) {
     SidClearGroup(b.sums[1] + i);
   }
   bool filter_input = false;
-  for (int i = 0; i < 3; i++) filter_input |= RenderVoice(s, b, i, count, groups_end);
+  for (int i = 0; i < 3; i++) {
+    filter_input |= RenderVoice(s, b, i, count, groups_end, voices ? voices[i] : nullptr);
+  }
 
   const SidFilterSetup c = FilterSetup(s);
   SidFilterState f = {s.highpass, s.bandpass, s.lowpass};
@@ -225,18 +244,32 @@ void RenderBlock(SidState &s, Block &b, int16_t *out, uint32_t count) {
 
 }  // namespace
 
-extern "C" void SidRender(SidState *sid, int16_t *buffer, uint32_t count) {
+extern "C" void SidRenderVoices(SidState *sid, int16_t *buffer, int16_t *const *voices, uint32_t count) {
   SidState &s = *sid;
   Latch(s);
   if (kCompact) {
-    RenderSampleBySample(s, buffer, count);
+    RenderSampleBySample<true>(s, buffer, voices, count);
     return;
   }
   Block b;
+  int16_t *parts[3] = {nullptr, nullptr, nullptr};
+  for (int i = 0; voices && i < 3; i++) parts[i] = voices[i];
   while (count) {
     const uint32_t n = count < BlockSamples ? count : BlockSamples;
-    RenderBlock(s, b, buffer, n);
+    RenderBlock(s, b, buffer, voices ? parts : nullptr, n);
     buffer += n;
     count -= n;
+    for (int16_t *&part : parts) {
+      if (part) part += n;
+    }
   }
+}
+
+extern "C" void SidRender(SidState *sid, int16_t *buffer, uint32_t count) {
+  if (!kCompact) {
+    SidRenderVoices(sid, buffer, nullptr, count);
+    return;
+  }
+  Latch(*sid);
+  RenderSampleBySample<false>(*sid, buffer, nullptr, count);
 }

@@ -52,6 +52,7 @@ typedef struct SidState {
   int32_t highpass;         /* filter state, voice amplitude x 65536 */
   int32_t bandpass;
   int32_t lowpass;
+  uint32_t muted;           /* bit v: voice v is left out of the mix (it still runs and modulates) */
 } SidState;
 
 enum {
@@ -65,7 +66,15 @@ extern const uint16_t DecayReleaseSteps[16];
 /* A chip at power-on: every register 0, the noise registers seeded. */
 void SidReset(SidState *sid);
 void SidWriteRegister(SidState *sid, uint8_t register_number, uint8_t value);
+/* The same for a processor's chip_write, with the chip as its context. */
+void SidWriteChip(void *sid, uint8_t register_number, uint8_t value);
 void SidRender(SidState *sid, int16_t *buffer, uint32_t count);
+/* SidRender, and into voices[v] (where given; voices may be null) voice
+   v's own output before the mixer: its amplitude x 64, so that a voice at
+   full level spans the 16-bit range whatever the volume and the filter. */
+void SidRenderVoices(SidState *sid, int16_t *buffer, int16_t *const *voices, uint32_t count);
+
+enum { SidVoiceOutputScale = 64 };
 
 #ifdef __cplusplus
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows build of the core must render bit for bit what the native
 # build renders: runs both renderers over the built-in tune and a few
-# corpus tunes and compares the WAV files byte for byte.
+# corpus tunes and compares the WAV files byte for byte; then the same
+# tunes as one batch on four threads (-j 4) in each build.
 # usage: compare_render.sh NATIVE_RENDER WINDOWS_RENDER_EXE CORPUS_DIR
 set -euo pipefail
 native=$1 windows=$2 corpus=$3
@@ -38,4 +39,16 @@ for t in "${tunes[@]}"; do
   cp "$t" "$work/tune.sid"
   compare "$(basename "$t")" "$work/tune.sid" || status=1
 done
+if [ ${#tunes[@]} -gt 1 ]; then
+  mkdir -p "$work/batch" "$work/native-j" "$work/windows-j"
+  for t in "${tunes[@]}"; do cp "$t" "$work/batch/"; done
+  "$native" -j 4 -t 20 -d "$work/native-j" "$work/batch/"*.sid 2>/dev/null || true
+  wine "$windows" -j 4 -t 20 -d "$work/windows-j" "$work/batch/"*.sid 2>/dev/null || true
+  if [ -z "$(ls "$work/native-j")" ] || ! diff -r "$work/native-j" "$work/windows-j" >/dev/null; then
+    echo "FAIL: the Windows build's -j 4 batch differs from the native one"
+    status=1
+  else
+    echo "same: ${#tunes[@]} tunes on four threads"
+  fi
+fi
 exit $status

@@ -300,7 +300,7 @@ TEST_F(CompatibleEngine, TheCiaWarningFollowsTheSongsOwnSpeedBit) {
     TimedTune t;
     t.speed = c.speed;
     Load(t, PlayerMachineSimple);
-    test_engine.info.song_count = 255;
+    test_engine.info->song_count = 255;
     ASSERT_TRUE(PlayerStartSong(c.song));
     EXPECT_EQ(Warnings().cia_timing_at_50hz, c.warned);
   }

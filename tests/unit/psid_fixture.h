@@ -19,7 +19,7 @@ inline void BareMachine() {
   kept_image.size = 0;
   kept_image.load_address = 0;
   kept_image.header_size = 0;
-  ClearBytes(&test_engine.info, sizeof test_engine.info);
+  ClearBytes(test_engine.info, sizeof *test_engine.info);
   ClearBytes(&tune_info, sizeof tune_info);
   ResetMachine(&test_engine);
 }

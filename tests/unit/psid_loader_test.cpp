@@ -64,12 +64,12 @@ TEST_F(PsidLoaderTest, VersionOneAndTwoImagesLoadTheirFields) {
     const std::vector<uint8_t> image = Build(p);
     Load(image);
 
-    EXPECT_EQ(test_engine.info.load_address, c.load);
-    EXPECT_EQ(test_engine.info.init_address, c.init);
-    EXPECT_EQ(test_engine.info.play_address, c.play);
-    EXPECT_EQ(test_engine.info.song_count, c.songs);
-    EXPECT_EQ(test_engine.info.default_song, c.start_song);
-    EXPECT_EQ(test_engine.info.data_size, c.data_size);
+    EXPECT_EQ(test_engine.info->load_address, c.load);
+    EXPECT_EQ(test_engine.info->init_address, c.init);
+    EXPECT_EQ(test_engine.info->play_address, c.play);
+    EXPECT_EQ(test_engine.info->song_count, c.songs);
+    EXPECT_EQ(test_engine.info->default_song, c.start_song);
+    EXPECT_EQ(test_engine.info->data_size, c.data_size);
     EXPECT_EQ(kept_image.size, c.data_size);
     EXPECT_EQ(kept_image.load_address, c.load);
     ASSERT_NE(kept_image.data, nullptr);
@@ -78,7 +78,7 @@ TEST_F(PsidLoaderTest, VersionOneAndTwoImagesLoadTheirFields) {
     EXPECT_EQ(m.memory[c.load - 1], 0);
     EXPECT_EQ(m.memory[c.load + c.data_size], 0);
   }
-  EXPECT_EQ(test_engine.info.load_address + test_engine.info.data_size - 1, 0x2528);
+  EXPECT_EQ(test_engine.info->load_address + test_engine.info->data_size - 1, 0x2528);
 }
 
 TEST_F(PsidLoaderTest, FieldsTheLoaderDoesNotReadChangeNothing) {
@@ -118,8 +118,8 @@ TEST_F(PsidLoaderTest, SongFieldsKeepTheirLowByte) {
     p.songs = c.songs;
     p.start_song = c.start_song;
     Load(Build(p));
-    EXPECT_EQ(test_engine.info.song_count, c.song_count);
-    EXPECT_EQ(test_engine.info.default_song, c.default_song);
+    EXPECT_EQ(test_engine.info->song_count, c.song_count);
+    EXPECT_EQ(test_engine.info->default_song, c.default_song);
   }
 }
 
@@ -129,9 +129,9 @@ TEST_F(PsidLoaderTest, AnImageEndingAfterItsLoadAddressPlacesNothing) {
   const std::vector<uint8_t> image = Build(p);
   ASSERT_EQ(image.size(), 0x78u);
   Load(image);
-  EXPECT_EQ(test_engine.info.data_size, 0);
+  EXPECT_EQ(test_engine.info->data_size, 0);
   EXPECT_EQ(kept_image.size, 0u);
-  EXPECT_EQ(test_engine.info.load_address, 0x1000);
+  EXPECT_EQ(test_engine.info->load_address, 0x1000);
   for (int a = 0; a < 65536; a++) ASSERT_EQ(m.memory[a], 0) << a;
 }
 
@@ -141,9 +141,9 @@ TEST_F(PsidLoaderTest, TextsArriveWholeWithoutATerminator) {
   p.author = "abcdefghijklmnopqrstuvwxyz!?#$%&";
   p.copyright = "short";
   Load(Build(p));
-  EXPECT_EQ(std::string(test_engine.info.name, 32), p.name);
-  EXPECT_EQ(std::string(test_engine.info.author, 32), p.author);
-  EXPECT_EQ(std::string(test_engine.info.copyright, 32), std::string("short") + std::string(27, '\0'));
+  EXPECT_EQ(std::string(test_engine.info->name, 32), p.name);
+  EXPECT_EQ(std::string(test_engine.info->author, 32), p.author);
+  EXPECT_EQ(std::string(test_engine.info->copyright, 32), std::string("short") + std::string(27, '\0'));
 }
 
 TEST_F(PsidLoaderTest, ASecondLoadReplacesTheKeptCopyAndAResetClearsTheOldTune) {
@@ -216,13 +216,13 @@ TEST_F(PsidLoaderTest, PlayAddressZeroIsTakenFromTheIrqVectorAfterOneInitRun) {
   p.play = 0;
   p.data = InitSettingVector(0x34, 0x12);
   Load(Build(p));
-  EXPECT_EQ(test_engine.info.play_address, 0x1234);
+  EXPECT_EQ(test_engine.info->play_address, 0x1234);
   EXPECT_EQ(m.memory[0x31], 1) << "init ran once";
   EXPECT_EQ(m.memory[0x30], 0) << "with A = 0";
   EXPECT_EQ(m.memory[0x0314], 0x34) << "no reset after the run";
 
   ResetMachine(&test_engine);  // a later stop keeps the address found
-  EXPECT_EQ(test_engine.info.play_address, 0x1234);
+  EXPECT_EQ(test_engine.info->play_address, 0x1234);
 }
 
 TEST_F(PsidLoaderTest, PlayAddressStaysZeroWhenInitLeavesTheVectorEmpty) {
@@ -230,7 +230,7 @@ TEST_F(PsidLoaderTest, PlayAddressStaysZeroWhenInitLeavesTheVectorEmpty) {
   p.play = 0;
   p.data = InitSettingVector(0x00, 0x00);
   Load(Build(p));
-  EXPECT_EQ(test_engine.info.play_address, 0);
+  EXPECT_EQ(test_engine.info->play_address, 0);
   EXPECT_EQ(m.memory[0x31], 1);
 }
 
@@ -239,7 +239,7 @@ TEST_F(PsidLoaderTest, ANonzeroPlayAddressRunsNoInit) {
   p.play = 0x1003;
   p.data = InitSettingVector(0x34, 0x12);
   Load(Build(p));
-  EXPECT_EQ(test_engine.info.play_address, 0x1003);
+  EXPECT_EQ(test_engine.info->play_address, 0x1003);
   EXPECT_EQ(m.memory[0x31], 0);
   EXPECT_EQ(m.memory[0x0314], 0);
 }
@@ -306,7 +306,7 @@ TEST_F(PsidLoaderTest, DataRunningPastFFFFIsCutThere) {
     p.data = Bytes(c.bytes, 0x01);
     Load(Build(p));
     EXPECT_EQ(kept_image.size, c.placed);
-    EXPECT_EQ(test_engine.info.data_size, (uint16_t)c.placed);
+    EXPECT_EQ(test_engine.info->data_size, (uint16_t)c.placed);
     EXPECT_TRUE(std::equal(p.data.begin(), p.data.begin() + c.placed, m.memory + c.load));
     if (c.load != 0) { EXPECT_EQ(m.memory[0], 0) << "nothing wraps to $0000"; }
     ResetMachine(&test_engine);  // places the kept copy again, within memory
@@ -362,16 +362,16 @@ TEST_F(PsidLoaderTest, TheSharedCorpusTunesLoadAndTheirRoutinesReturn) {
     fixture::BareMachine();
     Load(image);
     const uint32_t off = image[7];
-    EXPECT_EQ(test_engine.info.load_address, image[off] | image[off + 1] << 8);
-    EXPECT_EQ(test_engine.info.init_address, image[0x0A] << 8 | image[0x0B]);
+    EXPECT_EQ(test_engine.info->load_address, image[off] | image[off + 1] << 8);
+    EXPECT_EQ(test_engine.info->init_address, image[0x0A] << 8 | image[0x0B]);
     const uint32_t n = (uint32_t)image.size() - off - 2;
-    EXPECT_EQ(kept_image.size, std::min<uint32_t>(n, 0x10000 - test_engine.info.load_address));
+    EXPECT_EQ(kept_image.size, std::min<uint32_t>(n, 0x10000 - test_engine.info->load_address));
 
     bool undocumented = false;
-    bool returned = ReturnsUnlessUndocumented(test_engine.info.init_address, (uint8_t)(test_engine.info.default_song - 1),
+    bool returned = ReturnsUnlessUndocumented(test_engine.info->init_address, (uint8_t)(test_engine.info->default_song - 1),
                                               undocumented);
     for (int frame = 0; frame < 50 && returned; frame++) {
-      returned = ReturnsUnlessUndocumented(test_engine.info.play_address, 0, undocumented);
+      returned = ReturnsUnlessUndocumented(test_engine.info->play_address, 0, undocumented);
     }
     EXPECT_TRUE(returned || undocumented) << "a routine of documented opcodes did not return";
     undocumented_tunes += !returned;

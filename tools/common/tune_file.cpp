@@ -43,7 +43,7 @@ bool ReadRegularFile(const std::string &path, size_t limit, const std::string &t
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
-    error = "cannot read " + path + ": " + (S_ISDIR(st.st_mode) ? "it is a folder" : "not a regular file");
+    error = "cannot read " + path + ": not a regular file";
     return false;
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine.h"
+#include "owned_engine.h"
 #include "tune_file.h"
 
 struct Playlist {

@@ -7,7 +7,7 @@
 #include "header_text.h"
 #include "interrupt.h"
 #include "output_file.h"
-#include "engine.h"
+#include "owned_engine.h"
 #include "quavette.h"
 #include "tune_time.h"
 #include "report.h"

@@ -5,7 +5,7 @@
 
 #include "header_text.h"
 #include "md5_digest.h"
-#include "engine.h"
+#include "owned_engine.h"
 #include "quavette.h"
 #include "tune_time.h"
 

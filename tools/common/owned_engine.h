@@ -1,8 +1,8 @@
 // An engine of the tools' own: the library's record in memory this object
 // owns, aligned as the library asks, made fresh by the constructor. One
 // per output or per player, so that any number render at once.
-#ifndef QUAVETTE_TOOLS_COMMON_ENGINE_H
-#define QUAVETTE_TOOLS_COMMON_ENGINE_H
+#ifndef QUAVETTE_TOOLS_COMMON_OWNED_ENGINE_H
+#define QUAVETTE_TOOLS_COMMON_OWNED_ENGINE_H
 
 #include <cstdlib>
 #include <memory>

@@ -152,10 +152,15 @@ def test_the_package_database_and_hvsc_base(write_tune, tmp_path):
         quavette.songlengths(empty)
 
 
-def test_an_unreadable_database_is_refused_with_the_tools_message(tmp_path, write_tune):
-    missing = tmp_path / "missing.md5"
+@pytest.mark.parametrize("kind", ["missing", "a folder", "a pipe"])
+def test_an_unreadable_database_is_refused_with_the_tools_message(kind, tmp_path, write_tune):
+    path = tmp_path / "lengths.md5"
+    if kind == "a folder":
+        path.mkdir()
+    elif kind == "a pipe":
+        os.mkfifo(path)  # refused, never waited on
     with pytest.raises(OSError) as caught:
-        quavette.songlengths(missing)
-    expected = run_tool("--songlengths", missing, "--info", write_tune(tone_tune()), check=False).stderr
+        quavette.songlengths(path)
+    expected = run_tool("--songlengths", path, "--info", write_tune(tone_tune()), check=False).stderr
     assert "quavette-render: %s\n" % caught.value == expected
 

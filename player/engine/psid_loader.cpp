@@ -38,10 +38,12 @@ void LoadPsidImage(QuavetteEngine *engine, const uint8_t *image, uint32_t image_
   KeptImage &kept = engine->image;
 
   const uint32_t off = image[0x07];
-  const uint32_t header_load = (uint32_t)(image[0x08] << 8 | image[0x09]);
-  const bool load_from_header = engine->kind && header_load != 0;
-  const uint32_t data_start = load_from_header ? off : off + 2;
-  const uint32_t load = load_from_header ? header_load : (uint32_t)(image[off] | image[off + 1] << 8);
+  uint32_t data_start = off + 2;
+  uint32_t load = (uint32_t)(image[off] | image[off + 1] << 8);
+  if (engine->kind && (image[0x08] | image[0x09])) {
+    load = (uint32_t)(image[0x08] << 8 | image[0x09]);
+    data_start = off;
+  }
   info->load_address = (uint16_t)load;
   kept.load_address = load;
   info->init_address = (uint16_t)(image[0x0A] << 8 | image[0x0B]);
@@ -64,9 +66,12 @@ void LoadPsidImage(QuavetteEngine *engine, const uint8_t *image, uint32_t image_
 
   if (info->play_address == 0) FindPlayAddress(engine);
 
-  CopyBytes(image + 0x16, info->name, 32);
-  CopyBytes(image + 0x36, info->author, 32);
-  CopyBytes(image + 0x56, info->copyright, 32);
+  // The three texts lie back to back in the header and in TuneInfo alike:
+  // one copy, which keeps the assembly demo's library small.
+  static_assert(__builtin_offsetof(TuneInfo, author) == __builtin_offsetof(TuneInfo, name) + 32 &&
+                    __builtin_offsetof(TuneInfo, copyright) == __builtin_offsetof(TuneInfo, author) + 32,
+                "TuneInfo's texts are contiguous");
+  CopyBytes(image + 0x16, info->name, 96);
 }
 
 }  // extern "C"

@@ -5,7 +5,7 @@ WINDOWS := build-win
 SANITIZE := build-asan
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps deps-native deps-web native web windows sanitize sdk python test test-native test-windows render demo fuzz clean
+.PHONY: all deps deps-native deps-sanitize deps-web native web windows sanitize sdk python test test-native test-windows render demo fuzz clean
 
 all: native
 
@@ -15,6 +15,9 @@ deps:
 
 deps-native:
 	@bash scripts/install-deps.sh native
+
+deps-sanitize:
+	@bash scripts/install-deps.sh sanitize
 
 deps-web:
 	@bash scripts/install-deps.sh web
@@ -45,7 +48,7 @@ python: native
 	cmake --build $(NATIVE) --target quavette_wheel
 	@ls $(NATIVE)/python/dist/*.whl
 
-sanitize: deps
+sanitize: deps-sanitize
 	CC=clang CXX=clang++ cmake -S . -B $(SANITIZE) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUAVETTE_SANITIZE=ON
 	cmake --build $(SANITIZE) -j $(JOBS)
 

@@ -21,7 +21,7 @@ const KeyCase kCases[] = {
     {"every key, in the order typed", {" s\r,.pnq"},
      {C::PauseResume, C::Stop, C::Restart, C::SeekBack, C::SeekForward, C::PreviousFile,
       C::NextFile, C::Quit}},
-    {"Ctrl-C quits like q", {"\x03"}, {C::Quit}},
+    {"Ctrl-C is the terminal's signal, not a key", {"\x03"}, {}},
     {"arrows in both cursor modes", {"\033[C\033[D\033OC\033OD"},
      {C::NextSong, C::PreviousSong, C::NextSong, C::PreviousSong}},
     {"an arrow cut after ESC", {"\033", "[C"}, {C::NextSong}},

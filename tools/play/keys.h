@@ -15,7 +15,7 @@ enum class Command {
   SeekForward,   // .  10 s on
   PreviousFile,  // p
   NextFile,      // n
-  Quit,          // q, Ctrl-C
+  Quit,          // q (Ctrl-C is SIGINT)
 };
 
 // A terminal sends the arrow keys as escape sequences, which a read may

@@ -10,6 +10,8 @@
 #include "owned_engine.h"
 #include "quavette.h"
 #include "tune_time.h"
+#include "report.h"
+#include "stuck_watch.h"
 #include "warning_lines.h"
 #include "wav_file.h"
 #include "write_trace.h"
@@ -19,7 +21,7 @@ namespace {
 // Samples rendered and written per step: one second, so the file is
 // written in large pieces and an interrupt is seen within a few
 // milliseconds of rendering.
-const uint32_t kBlockSamples = 44100;
+const uint32_t kBlockSamples = QuavetteSampleRate;
 
 // Starts the job's song and runs it on to the output's first sample, a
 // second at a time so an interrupt is not kept waiting by a long -b. The
@@ -40,8 +42,7 @@ bool StartAtBegin(QuavetteEngine *engine, const OutputJob &job, const Tune &tune
   return true;
 }
 
-std::string SummaryLine(const TuneInfo &tune_info, const OutputJob &job, double seconds) {
-  const uint64_t samples = job.end - job.begin;
+std::string SummaryLine(const TuneInfo &tune_info, const OutputJob &job, uint64_t samples, double seconds) {
   char text[160];
   std::snprintf(text, sizeof text, ", song %u/%u, %s", job.song_number, job.song_count,
                 FormatTuneTimeExact(samples).c_str());
@@ -56,16 +57,18 @@ std::string SummaryLine(const TuneInfo &tune_info, const OutputJob &job, double 
 // Renders and writes the span; false when a write fails or an interrupt
 // comes.
 bool WriteSamples(QuavetteEngine *engine, const OutputJob &job, const RenderOptions &options, size_t index,
-                  OutputFile &out, Report &report) {
+                  OutputFile &out, Report &report, uint64_t &written) {
   const uint64_t total = job.end - job.begin;
+  StuckWatch watch;
   std::vector<int16_t> block(kBlockSamples);
   std::vector<uint8_t> bytes = WavHeader((uint32_t)total, options.mono ? 1 : 2);
   bytes.reserve((size_t)kBlockSamples * 4);
   if (!out.Write(bytes)) return false;
-  for (uint64_t done = 0; done < total;) {
+  uint64_t done = 0;
+  while (done < total) {
     if (InterruptRequested()) return false;
-    const uint32_t take = (uint32_t)(total - done < kBlockSamples ? total - done : kBlockSamples);
-    QuavetteEngineRender(engine, block.data(), take);
+    const uint32_t want = (uint32_t)(total - done < kBlockSamples ? total - done : kBlockSamples);
+    const uint32_t take = watch.Render(engine, block.data(), want);
     ApplyFade(block.data(), take, job.begin + done, job.end, job.fade);
     bytes.clear();
     if (options.mono) {
@@ -76,7 +79,22 @@ bool WriteSamples(QuavetteEngine *engine, const OutputJob &job, const RenderOpti
     if (!out.Write(bytes)) return false;
     done += take;
     report.Progress(index, done, total);
+    if (watch.Stuck()) break;
   }
+  written = done;
+  if (done == total) return true;
+  // The song ended early: the file's header says so, or, where the output
+  // cannot be rewritten, the rest is silence, which costs nothing to make.
+  Warn(report, job.tune_name + ": " + StuckLine(engine, (uint32_t)(job.begin + done)));
+  if (out.Rewrite(WavHeader((uint32_t)done, options.mono ? 1 : 2))) return true;
+  bytes.assign((size_t)kBlockSamples * (options.mono ? 2 : 4), 0);
+  for (uint64_t left = total - done; left;) {
+    const uint64_t take = left < kBlockSamples ? left : kBlockSamples;
+    bytes.resize((size_t)take * (options.mono ? 2 : 4));
+    if (!out.Write(bytes)) return false;
+    left -= take;
+  }
+  written = total;
   return true;
 }
 
@@ -110,7 +128,7 @@ bool RenderOutput(const OutputJob &job, const RenderOptions &options, size_t ind
     return false;
   }
   Engine engine;
-  QuavetteEngineSetMachine(engine.get(), options.compatible ? PlayerMachineCompatible : PlayerMachineSimple);
+  ApplyMachineOptions(engine.get(), options);
   WriteTrace trace;
   if (!trace.Open(options.writes, error)) {
     Refuse(report, error);
@@ -122,9 +140,10 @@ bool RenderOutput(const OutputJob &job, const RenderOptions &options, size_t ind
     Refuse(report, error);
     return false;
   }
-  if (!WriteSamples(engine.get(), job, options, index, out, report)) {
+  uint64_t written = 0;
+  if (!WriteSamples(engine.get(), job, options, index, out, report, written)) {
     out.Abandon();
-    if (!InterruptRequested()) Refuse(report, "cannot write " + (job.path == "-" ? "to standard output" : job.path));
+    if (!InterruptRequested()) Refuse(report, out.WriteError());
     return false;
   }
   if (!out.Commit(error) || !trace.Commit(error)) {
@@ -132,8 +151,8 @@ bool RenderOutput(const OutputJob &job, const RenderOptions &options, size_t ind
     return false;
   }
   for (const std::string &line : SongWarnings(engine.get(), job.tune_name)) report.Line(line);
-  report.Progress(index, job.end - job.begin, job.end - job.begin);
+  report.Progress(index, written, written);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  report.Line(SummaryLine(*QuavetteEngineTuneInfo(engine.get()), job, seconds));
+  report.Line(SummaryLine(*QuavetteEngineTuneInfo(engine.get()), job, written, seconds));
   return true;
 }

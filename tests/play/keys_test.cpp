@@ -21,6 +21,8 @@ const KeyCase kCases[] = {
     {"every key, in the order typed", {" s\r,.pnq"},
      {C::PauseResume, C::Stop, C::Restart, C::SeekBack, C::SeekForward, C::PreviousFile,
       C::NextFile, C::Quit}},
+    {"the voices' keys", {"1 2 3 4"},
+     {C::ToggleVoice1, C::PauseResume, C::ToggleVoice2, C::PauseResume, C::ToggleVoice3, C::PauseResume}},
     {"Ctrl-C is the terminal's signal, not a key", {"\x03"}, {}},
     {"arrows in both cursor modes", {"\033[C\033[D\033OC\033OD"},
      {C::NextSong, C::PreviousSong, C::NextSong, C::PreviousSong}},

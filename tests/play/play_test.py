@@ -678,8 +678,13 @@ def narrow_display(args, work, tunes):
         meters = [line for line in lines if line.startswith(" Voice")]
         check(len(meters) == 3 and all(line.rstrip().endswith("|") for line in meters), "40 columns",
               "the meters are cut: %r" % meters)
-        for key in ("space pause", "Enter restart", "Left/Right song", "q quit"):
+        for key in ("space pause", "Enter restart", "Left/Right song", "1 2 3 mute", "q quit"):
             check(key in shown.text, "40 columns", "the legend lacks %r:\n%s" % (key, shown.text))
+        # Key 2 mutes voice 2 and says so beside its meter; again, it sounds again.
+        pane.send("2")
+        pane.wait_screen("voice 2 muted", lambda s: " Voice 2 m |" in s.text and " Voice 1   |" in s.text)
+        pane.send("2")
+        pane.wait_screen("voice 2 heard again", lambda s: " Voice 2   |" in s.text)
         pane.send("q")
         check(pane.wait_result()["code"] == 0, "40 columns", "not ended by q")
     finally:

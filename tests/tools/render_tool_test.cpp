@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "md5_digest.h"
+#include "owned_engine.h"
 #include "device.h"
 #include "psid_fixture.h"
 
@@ -998,6 +999,66 @@ TEST_F(RenderToolTest, WritesTracesOneOutputNeverTheWavFileOrTheTune) {
     EXPECT_TRUE(WavFiles().empty());
   }
   EXPECT_EQ(ReadAll(sid).size(), VolumeIsSongTune(2, 1).size());
+}
+
+}  // namespace
+
+namespace {
+
+// -u leaves the voices it names out of the mix, as the engine's mask does.
+TEST_F(RenderToolTest, MuteLeavesTheNamedVoicesOutAsTheEnginesMaskDoes) {
+  const std::vector<uint8_t> image = SweepTune();
+  const std::string sid = Write("tune.sid", image);
+  struct Case {
+    Args args;
+    uint32_t mask;
+  } cases[] = {
+      {{"-u", "1"}, 1}, {{"-u", "2", "--mute", "3"}, 6}, {{"-u1", "-u", "1", "--mute=3"}, 5}, {{}, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.mask);
+    Args args = c.args;
+    args.insert(args.end(), {"-m", "-t", "2"});
+    const std::vector<int16_t> got = Render(args, sid);
+    Engine engine;
+    QuavetteEngineLoad(engine.get(), image.data(), (uint32_t)image.size());
+    QuavetteEngineMuteVoices(engine.get(), c.mask);
+    std::vector<int16_t> expected(2 * 44100);
+    QuavetteEngineRender(engine.get(), expected.data(), (uint32_t)expected.size());
+    EXPECT_EQ(got, expected);
+  }
+}
+
+// The built-in tune's songs 2 (voices through a resonant filter) and 3
+// (ring modulation and sync): each stem is the song with the other voices
+// muted, and the stems add up to the mix wherever it does not saturate.
+TEST_F(RenderToolTest, StemsAreEachVoiceAloneAndAddUpToTheMix) {
+  for (const char *song : {"2", "3"}) {
+    SCOPED_TRACE(song);
+    const ToolRun run = Tool({"-s", song, "-t", "6", "--fade", "1", "--stems", "-o", Path("mix.wav")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<int16_t> mix = Samples(ReadAll(Path("mix.wav")));
+    std::vector<std::vector<int16_t>> stems;
+    for (const char *others : {"2 3", "1 3", "1 2"}) {
+      stems.push_back(Samples(ReadAll(Path(std::string("mix-v") + std::to_string(stems.size() + 1) + ".wav"))));
+      const ToolRun alone = Tool({"-s", song, "-t", "6", "--fade", "1", "-u", std::string(1, others[0]), "-u",
+                                  std::string(1, others[2]), "-o", Path("alone.wav")});
+      ASSERT_EQ(alone.status, 0) << alone.err;
+      EXPECT_EQ(stems.back(), Samples(ReadAll(Path("alone.wav")))) << "stem " << stems.size();
+    }
+    ASSERT_EQ(mix.size(), 6u * 44100 * 2);
+    size_t sounding = 0;
+    for (size_t i = 0; i < mix.size(); i++) {
+      const int sum = stems[0][i] + stems[1][i] + stems[2][i];
+      // The fade rounds each file on its own: a step apart at most per file.
+      if (mix[i] > -32768 && mix[i] < 32767) ASSERT_LE(std::abs(sum - mix[i]), 3) << i;
+      for (const auto &stem : stems) sounding += stem[i] != 0;
+    }
+    EXPECT_GT(sounding, mix.size()) << "more than one voice sounds";
+  }
+  const ToolRun piped = Tool({"--stems", "-t", "0.1", "-o", "-"});
+  EXPECT_EQ(piped.status, 1);
+  EXPECT_NE(piped.err.find("--stems"), std::string::npos) << piped.err;
 }
 
 }  // namespace

@@ -40,6 +40,8 @@ TEST(ToolOptions, BothToolsRefuseTheSameMisuseInTheSameWords) {
       {{"--songlengths=", "a.sid"}, "--songlengths needs a file name, not \"\""},
       {{"--machine", "fast", "a.sid"}, "--machine needs simple or compatible, not \"fast\""},
       {{"--chip", "6582", "a.sid"}, "--chip needs plain, 6581, 8580 or auto, not \"6582\""},
+      {{"-u", "0", "a.sid"}, "-u needs a voice number from 1 to 9, not \"0\""},
+      {{"--mute=10", "a.sid"}, "--mute needs a voice number from 1 to 9"},
       {{"-cx", "a.sid"}, "-c takes no value (see --help)"},
       {{"--compatible=1", "a.sid"}, "--compatible takes no value (see --help)"},
       {{"a.sid", "-t"}, "-t needs a value: TIME (see --help)"},

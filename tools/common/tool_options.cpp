@@ -124,6 +124,21 @@ const Option kOptions[] = {
        needs = "plain, 6581, 8580 or auto";
        return false;
      }},
+    {'u', "mute", "N", kBoth,
+     {"mute voice N in the output, 1-3 (repeatable; 4-6 and 7-9 are a second and\n"
+      "third chip's voices)",
+      "mute voice N, 1-3 (repeatable; 4-6 and 7-9 are a second and third chip's);\n"
+      "keys 1, 2 and 3 toggle the voices while playing"},
+     [](Tool, ToolOptions &o, const std::string &v, std::string &needs) {
+       unsigned voice;
+       if (!ParseCount(v, 1, 9, voice)) {
+         needs = "a voice number from 1 to 9";
+         return false;
+       }
+       // Chip c's voices are bits 4c to 4c + 2 of the mask.
+       o.muted |= 1u << ((voice - 1) / 3 * 4 + (voice - 1) % 3);
+       return true;
+     }},
     {'o', "output", "FILE", kRender,
      {"output file of a single output; - for standard output", nullptr},
      [](Tool, ToolOptions &o, const std::string &v, std::string &needs) {
@@ -134,6 +149,12 @@ const Option kOptions[] = {
      [](Tool, ToolOptions &o, const std::string &v, std::string &needs) {
        return NonEmpty(v, o.folder, "a folder name", needs);
      }},
+    {0, "stems", nullptr, kRender,
+     {"also a WAV file per voice beside each output, NAME-v1.wav to NAME-v3.wav:\n"
+      "the song with that voice alone sounding (through the filter where it is\n"
+      "routed there), rendered in the same pass",
+      nullptr},
+     [](Tool, ToolOptions &o, const std::string &, std::string &) { return o.stems = true; }},
     {0, "tree", nullptr, kRender,
      {"outputs in the tunes' folders below -d, as they lie below their common\n"
       "folder (or below HVSC_BASE when they lie under it)",
@@ -239,6 +260,7 @@ OptionsOutcome Failed(std::string &error, const std::string &text) {
 
 void ApplyMachineOptions(QuavetteEngine *engine, const ToolOptions &options) {
   QuavetteEngineSetMachine(engine, options.machine);
+  QuavetteEngineMuteVoices(engine, options.muted);
   if (options.chip.empty()) return;
   // The values in the order the option lists them: plain, 6581, 8580, auto.
   const uint8_t chip = options.chip == "plain" ? 0 : options.chip == "6581" ? 1 : options.chip == "8580" ? 2 : 3;

@@ -26,6 +26,7 @@ struct ToolOptions {
   std::string songlengths;          // --songlengths FILE
   uint8_t machine = PlayerMachineSimple;  // -c, --machine
   std::string chip;                 // --chip; empty: not given
+  uint32_t muted = 0;               // -u N, repeatable: QuavetteEngineMuteVoices's mask
   // quavette-render.
   std::string output;               // -o: one output's file, "-" for standard output
   std::string folder;               // -d: where outputs go; empty: the current folder
@@ -36,6 +37,7 @@ struct ToolOptions {
   bool force = false;               // --force: replace read-only targets
   bool info = false;                // --info
   std::string writes;               // --writes FILE: the output's sound-chip writes
+  bool stems = false;               // --stems: a WAV file per voice beside each output
   // quavette-play.
   std::string device = "default";   // -D: the ALSA device
   bool quiet = false;               // -q: no display
@@ -53,7 +55,8 @@ OptionsOutcome ParseToolOptions(Tool tool, int argc, char **argv, ToolOptions &o
 std::string ToolUsage(Tool tool);
 
 // Sets the engine's machine (and its chip, where the library offers the
-// choice) as the options ask; before the load, as both take effect from it.
+// choice) as the options ask, before the load, as both take effect from
+// it; and mutes the voices -u names.
 void ApplyMachineOptions(QuavetteEngine *engine, const ToolOptions &options);
 
 // The tool's name as its messages start with it: "quavette-render".

@@ -15,7 +15,7 @@ const int kMeterWidth = 30;
 const int kNarrowest = 4;
 // The key legend, wrapped between entries to the terminal's width.
 const char *const kKeys[] = {"space pause", "s stop", "Enter restart", "Left/Right song", ", . seek 10 s",
-                             "p n file", "q quit"};
+                             "p n file", "1 2 3 mute", "q quit"};
 
 int Width(int room, int widest) { return room < kNarrowest ? kNarrowest : room > widest ? widest : room; }
 
@@ -33,8 +33,8 @@ std::string TimeLine(const DisplayView &v, int columns) {
   return room < kNarrowest ? line : line + Bar(v.elapsed_samples, v.length_samples, Width(room, kBarWidth));
 }
 
-std::string Meter(int voice, int32_t level, int columns) {
-  const std::string label = " Voice " + std::to_string(voice) + "   |";
+std::string Meter(int voice, int32_t level, bool muted, int columns) {
+  const std::string label = " Voice " + std::to_string(voice) + (muted ? " m |" : "   |");
   const int width = Width(columns - (int)label.size() - 2, kMeterWidth);
   const uint64_t full = 255;
   const uint64_t clamped = level < 0 ? 0 : (uint64_t)level > full ? full : (uint64_t)level;
@@ -104,7 +104,7 @@ std::vector<std::string> Lines(const DisplayView &v, int columns) {
   lines.push_back(" Released  " + DisplayPrintable(v.released));
   lines.push_back(" Song      " + std::to_string(v.song) + "/" + std::to_string(v.songs));
   lines.push_back(TimeLine(v, columns));
-  for (int i = 0; i < 3; i++) lines.push_back(Meter(i + 1, v.envelopes[i], columns));
+  for (int i = 0; i < 3; i++) lines.push_back(Meter(i + 1, v.envelopes[i], v.muted[i], columns));
   lines.push_back(" Status    " + v.status + (v.underruns ? "    underruns " + std::to_string(v.underruns) : ""));
   for (const std::string &w : v.warnings) AddWrapped(lines, " Warning   ", DisplayPrintable(w), columns);
   if (!v.message.empty()) AddWrapped(lines, " Note      ", DisplayPrintable(v.message), columns);

@@ -16,6 +16,9 @@ enum class Command {
   PreviousFile,  // p
   NextFile,      // n
   Quit,          // q (Ctrl-C is SIGINT)
+  ToggleVoice1,  // 1: voice 1 muted or heard again
+  ToggleVoice2,  // 2
+  ToggleVoice3,  // 3
 };
 
 // A terminal sends the arrow keys as escape sequences, which a read may

@@ -45,6 +45,7 @@ struct Playback {
   Playlist list;
   KeyDecoder decoder;
   Status status = Status::Playing;
+  uint32_t muted = 0;            // the voices muted (-u, keys 1 to 3), kept across songs and files
   uint32_t length = 0;           // of the song in play, in samples; 0: no end
   bool seeking = false;          // running on towards seek_target
   uint32_t seek_target = 0;
@@ -230,6 +231,14 @@ void ChangeFile(Playback &p, int direction) {
   }
 }
 
+// A voice muted or heard again from the next sample; what the device
+// holds already is dropped, so the change is heard at once.
+void ToggleVoice(Playback &p, unsigned voice) {
+  p.muted ^= 1u << voice;
+  QuavetteEngineMuteVoices(p.list.engine.get(), p.muted);
+  Cut(p);
+}
+
 void Apply(Playback &p, Command command) {
   switch (command) {
     case Command::PauseResume: TogglePause(p); break;
@@ -242,6 +251,9 @@ void Apply(Playback &p, Command command) {
     case Command::PreviousFile: ChangeFile(p, -1); break;
     case Command::NextFile: ChangeFile(p, +1); break;
     case Command::Quit: p.quit = true; break;
+    case Command::ToggleVoice1: ToggleVoice(p, 0); break;
+    case Command::ToggleVoice2: ToggleVoice(p, 1); break;
+    case Command::ToggleVoice3: ToggleVoice(p, 2); break;
   }
 }
 
@@ -308,6 +320,7 @@ DisplayView View(const Playback &p) {
   v.status = StatusText(p);
   const uint32_t levels = QuavetteEngineLevels(p.list.engine.get());
   for (int i = 0; i < 3 && p.status != Status::Stopped; i++) v.envelopes[i] = (int32_t)(levels >> 8 * i & 0xFF);
+  for (int i = 0; i < 3; i++) v.muted[i] = (p.muted >> i & 1) != 0;
   v.underruns = p.setup.output->underruns;
   v.warnings = SongWarnings(p);
   v.message = p.note;
@@ -379,6 +392,7 @@ int PlaybackRun(const PlaybackSetup &setup) {
   p.list.files = setup.options->inputs;
   // From the first load on.
   ApplyMachineOptions(p.list.engine.get(), *setup.options);
+  p.muted = setup.options->muted;
   p.block.resize(setup.output->period_frames);
   const bool started = StartFile(p, 0, +1);
   while (started && !p.quit && !p.finished && !p.failed && !SignalsQuitRequested()) {

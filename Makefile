@@ -5,7 +5,7 @@ WINDOWS := build-win
 SANITIZE := build-asan
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps deps-native native windows sanitize sdk python test test-native test-windows render demo fuzz clean
+.PHONY: all deps deps-native deps-sanitize deps-web native web windows sanitize sdk python test test-native test-windows render demo fuzz clean
 
 all: native
 
@@ -16,9 +16,23 @@ deps:
 deps-native:
 	@bash scripts/install-deps.sh native
 
+deps-sanitize:
+	@bash scripts/install-deps.sh sanitize
+
+deps-web:
+	@bash scripts/install-deps.sh web
+
 native: deps-native
 	cmake -S . -B $(NATIVE) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(NATIVE) -j $(JOBS)
+
+# The web player: builds build/web-player/ and serves it on the loopback
+# address until Ctrl-C (the folder itself can go on any static host).
+WEB_PORT ?= 8064
+web: deps-web
+	cmake -S . -B $(NATIVE) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(NATIVE) -j $(JOBS) --target quavette_web quavette-render
+	python3 web/serve.py $(NATIVE)/web-player $(WEB_PORT)
 
 windows: deps native
 	cmake -S . -B $(WINDOWS) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release \
@@ -34,11 +48,11 @@ python: native
 	cmake --build $(NATIVE) --target quavette_wheel
 	@ls $(NATIVE)/python/dist/*.whl
 
-sanitize: deps
+sanitize: deps-sanitize
 	CC=clang CXX=clang++ cmake -S . -B $(SANITIZE) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUAVETTE_SANITIZE=ON
 	cmake --build $(SANITIZE) -j $(JOBS)
 
-test-native: native sanitize
+test-native: deps native sanitize
 	ctest --test-dir $(NATIVE) --output-on-failure -j $(JOBS)
 	ctest --test-dir $(SANITIZE) --output-on-failure -j $(JOBS) -LE slow
 

@@ -231,6 +231,34 @@ void BM_RenderVoices(benchmark::State &state) {
 }
 BENCHMARK(BM_RenderVoices)->ArgName("voices")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// A minute of a real tune in 128-sample calls on an engine of its own, as
+// the web player's worklet renders it (its Measure speed gives the same
+// figure for the WebAssembly build in the browser).
+void BM_RenderQuanta(benchmark::State &state, const char *tune) {
+  static std::vector<uint8_t> memory;
+  const std::vector<uint8_t> image = replay::ReadFile(std::string(QUAVETTE_SHARED_DIR) + "/corpus/tunes/" + tune);
+  if (image.empty()) {
+    state.SkipWithError("the corpus tune is missing");
+    return;
+  }
+  memory.resize(QuavetteEngineSize() + QuavetteEngineAlignment);
+  void *aligned = memory.data() + (-(uintptr_t)memory.data() & (QuavetteEngineAlignment - 1));
+  const uint32_t samples = 60 * SampleRate;
+  int16_t quantum[128];
+  for (auto _ : state) {
+    QuavetteEngine *engine = QuavetteEngineInit(aligned);
+    QuavetteEngineLoad(engine, image.data(), (uint32_t)image.size());
+    for (uint32_t done = 0; done < samples; done += 128) QuavetteEngineRender(engine, quantum, 128);
+    benchmark::DoNotOptimize(quantum[0]);
+  }
+  state.counters["audio_s_per_cpu_s"] =
+      benchmark::Counter(60.0, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK_CAPTURE(BM_RenderQuanta, Galway_MicroProse_Soccer, "sidm2conv/Galway_Martin__MicroProse_Soccer_V1.sid")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RenderQuanta, Laxity_Mission_X, "sidm2conv/Laxity__Mission_X.sid")
+    ->Unit(benchmark::kMillisecond);
+
 // The 6502: a loop of loads, stores, arithmetic and branches, stepped
 // directly so every instruction is counted. Argument 0 is the simple
 // machine's CpuStep, 1 the compatible machine's, which hands documented

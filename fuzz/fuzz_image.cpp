@@ -79,12 +79,17 @@ void BareMachine() {
   ResetMachine(&test_engine);
 }
 
-void CheckLoaded(const uint8_t *image, uint32_t size) {
+// The compatible machine takes a header's load address (then the data
+// holds no load-address bytes); the simple machine always the data's.
+void CheckLoaded(const uint8_t *image, uint32_t size, bool compatible) {
   const uint32_t off = image[0x07];
-  const uint32_t load = (uint32_t)(image[off] | image[off + 1] << 8);
-  uint32_t n = size - (off + 2);
+  const uint32_t header_load = BigEndianWord(image + 0x08);
+  const bool from_header = compatible && header_load != 0;
+  const uint32_t start = from_header ? off : off + 2;
+  const uint32_t load = from_header ? header_load : (uint32_t)(image[off] | image[off + 1] << 8);
+  uint32_t n = size - start;
   if (n > 0x10000 - load) n = 0x10000 - load;  // cut at $FFFF
-  const uint8_t *data = image + off + 2;
+  const uint8_t *data = image + start;
   const uint16_t header_play = BigEndianWord(image + 0x0C);
 
   Require(tune_info.load_address == load);
@@ -189,11 +194,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *image, size_t length) {
   Require(size >= PsidHeaderSize && size >= image[0x07] + 2u);
 
   BareMachine();
-  PlayerSetMachine(size & 1 ? PlayerMachineCompatible : PlayerMachineSimple);
+  const bool compatible = size & 1;
+  PlayerSetMachine(compatible ? PlayerMachineCompatible : PlayerMachineSimple);
+  // PlayerLoad takes PSID images alone; PlayerOpen's load takes them all.
+  Require(PlayerLoad(image, size) == (QuavetteCheckImage(image, size) == QuavetteImagePsid));
+  BareMachine();
+  PlayerSetMachine(compatible ? PlayerMachineCompatible : PlayerMachineSimple);
   PlayerSetChip((uint8_t)((size >> 1) & 3));
-  Require(PlayerLoad(image, size) == 1);
+  Require(DefaultEngineOpen(image, size, 1, 0) == 1);
   Require(PlayerPosition() == 0);
-  CheckLoaded(image, size);
+  CheckLoaded(image, size, compatible);
 
   const uint32_t rendered = RenderInPieces(first_pass, kSamples, kFirstPieces, true);
   PlayerSeek(0);

@@ -126,6 +126,8 @@ def pace(rate, path):
     """Appends standard input to path no faster than rate bytes per second,
     so that the device's position advances as on a sound card, which is
     what the player's refill is built for."""
+    # A sound card is not stopped with the job that plays on it (Ctrl-Z).
+    signal.signal(signal.SIGTSTP, signal.SIG_IGN)
     try:
         # A small pipe keeps what is written close behind what was played.
         fcntl.fcntl(0, F_SETPIPE_SZ, 4096)

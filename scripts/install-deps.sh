@@ -1,14 +1,20 @@
 #!/usr/bin/env bash
 # Installs, with apt-get, whatever the build and the tests need and this machine lacks.
-#   install-deps.sh native   the native build alone (build/: the library, the tools, their tests)
-#   install-deps.sh [all]    everything: also the sanitizer build, the benchmark, the Windows
-#                            cross build and what runs its tests (Wine, a virtual display)
+#   install-deps.sh native    the native build alone (build/: the library, the tools, their tests)
+#   install-deps.sh sanitize  the native set and clang with its runtimes (the sanitizer and
+#                             fuzzer build, build-asan/)
+#   install-deps.sh web       the native set and the web player: clang and wasm-ld for the
+#                             module, chromium, node and playwright-core for the browser tests
+#   install-deps.sh [all]     everything: also the benchmark, the Windows cross build and what
+#                             runs its tests (Wine, a virtual display)
+# Another apt-get or dpkg at work (a second run of this script, an update)
+# is waited for, not failed on.
 set -euo pipefail
 
 part=${1:-all}
 case $part in
-  native|all) ;;
-  *) echo "usage: $0 [native|all]" >&2; exit 2 ;;
+  native|sanitize|web|all) ;;
+  *) echo "usage: $0 [native|sanitize|web|all]" >&2; exit 2 ;;
 esac
 
 need=()
@@ -36,11 +42,32 @@ py_has setuptools || need+=(python3-setuptools)
 py_has wheel || need+=(python3-wheel)
 pkg_installed python3-venv || need+=(python3-venv)
 
-if [ "$part" = all ]; then
+# The sanitizer and fuzzer runtimes of the clang that is the default here,
+# whatever its version: libclang-rt-N-dev for clang N.
+clang_runtime() {
+  local major
+  major=$(clang --version 2>/dev/null | sed -n 's/.*clang version \([0-9][0-9]*\).*/\1/p' | head -n 1)
+  [ -n "$major" ] && echo "libclang-rt-$major-dev"
+}
+
+if [ "$part" != native ]; then
   have clang++ || need+=(clang)
+  runtime=$(clang_runtime || true)
+  if [ -n "$runtime" ] && ! pkg_installed "$runtime"; then need+=("$runtime"); fi
+fi
+
+if [ "$part" = web ] || [ "$part" = all ]; then
+  # The module is built by clang for wasm32 and linked by lld's wasm-ld;
+  # the browser tests drive Debian's chromium from node.
+  have wasm-ld || have wasm-ld-14 || need+=(lld)
+  have chromium || need+=(chromium)
+  have node || need+=(nodejs)
+  have npm || need+=(npm)
+fi
+
+if [ "$part" = all ]; then
   have lld-link || need+=(lld)
   have llvm-dlltool || need+=(llvm)
-  pkg_installed libclang-rt-14-dev || need+=(libclang-rt-14-dev)
   [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
   have valgrind || need+=(valgrind)  # bench/callgrind_per_sample.sh
   # bench/peer_comparison.py: the peer player and the measures' arithmetic.
@@ -55,7 +82,20 @@ if [ "$part" = all ]; then
   [ -f /usr/share/wine/fonts/marlett.ttf ] || need+=(fonts-wine)
 fi
 
+# playwright-core from the npm registry, pinned by tests/browser/package-lock.json;
+# it drives the installed chromium and downloads no browser.
+browser_driver() {
+  [ "$part" = web ] || [ "$part" = all ] || return 0
+  local dir
+  dir="$(cd "$(dirname "$0")/.." && pwd)/tests/browser"
+  if [ ! -f "$dir/node_modules/playwright-core/package.json" ]; then
+    echo "installing playwright-core into $dir"
+    (cd "$dir" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
+  fi
+}
+
 if [ ${#need[@]} -eq 0 ]; then
+  browser_driver
   exit 0
 fi
 if [ "$(id -u)" -ne 0 ]; then
@@ -67,5 +107,30 @@ if [ "$part" = all ] && ! dpkg --print-foreign-architectures | grep -qx i386; th
   dpkg --add-architecture i386
 fi
 export DEBIAN_FRONTEND=noninteractive
-apt-get update -q
-apt-get install -y -q "${need[@]}"
+
+# apt-get waits up to its timeout for dpkg's lock; the lock of the package
+# lists it does not wait for, so a refusal for a lock is tried again.
+apt_get() {
+  local tries=0 log
+  log=$(mktemp)
+  until apt-get -o DPkg::Lock::Timeout=600 "$@" 2>"$log"; do
+    if ! grep -qiE 'could not get lock|unable to (acquire|lock)' "$log" || [ $((tries += 1)) -ge 120 ]; then
+      cat "$log" >&2
+      rm -f "$log"
+      return 1
+    fi
+    echo "waiting for another package manager to finish" >&2
+    sleep 5
+  done
+  cat "$log" >&2
+  rm -f "$log"
+}
+
+apt_get update -q
+apt_get install -y -q "${need[@]}"
+# Installed with clang just now: its runtimes, which need its version.
+if [ "$part" != native ] && [ -z "${runtime:-}" ]; then
+  runtime=$(clang_runtime || true)
+  if [ -n "$runtime" ] && ! pkg_installed "$runtime"; then apt_get install -y -q "$runtime"; fi
+fi
+browser_driver

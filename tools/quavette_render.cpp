@@ -38,12 +38,11 @@ int PrintInfo(const RenderOptions &options, const SongLengths &db) {
     }
     if (paths.size() > 1) std::printf("%s%s:\n", i ? "\n" : "", tune.name.c_str());
     const uint8_t machine = options.machine;
-    std::fputs(TuneInfoText(tune, db, machine, options.chip).c_str(), stdout);
+    std::fputs(TuneInfoText(tune, db, machine, options.chip_setting()).c_str(), stdout);
     // What init alone shows: the start song, the timing, init's own opcodes and bound.
     if (IsRsid(tune.header)) continue;
     Engine engine;
-    QuavetteEngineSetMachine(engine.get(), machine);
-    QuavetteEngineSetChip(engine.get(), options.chip);
+    ApplyMachineOptions(engine.get(), options);
     QuavetteEngineLoad(engine.get(), tune.image.data(), (uint32_t)tune.image.size());
     for (const std::string &line : SongWarnings(engine.get(), tune.name)) std::fprintf(stderr, "%s\n", line.c_str());
   }
@@ -55,10 +54,14 @@ int PrintInfo(const RenderOptions &options, const SongLengths &db) {
 int main(int argc, char **argv) {
   RenderOptions options;
   std::string error, warning;
-  switch (ParseRenderOptions(argc, argv, options, error)) {
+  switch (ParseToolOptions(Tool::Render, argc, argv, options, error)) {
     case OptionsOutcome::Done: return 0;
     case OptionsOutcome::Failed: return Fail(error);
     case OptionsOutcome::Run: break;
+  }
+  // -t 0 is "no end" in both tools; the player plays on, a WAV file cannot.
+  if (options.has_length && options.length == 0 && !options.info) {
+    return Fail("-t 0 means no end, and a WAV file needs one: give a length, or leave -t out for the song's own");
   }
   SongLengths db;
   if (!LoadToolSongLengths(options.songlengths, db, error, warning)) return Fail(error);

@@ -77,7 +77,8 @@ DWORD WINAPI AudioThreadMain(LPVOID parameter) {
   format.wBitsPerSample = 16;
   format.cbSize = 0;
   // Without a device the handle stays null, so every later call fails on it
-  // and the position stands still: the player goes on silent and responsive.
+  // and the position stands still: the player goes on silent and responsive,
+  // and PlayerGetState says PlayerStateNoDevice.
   p.wave_out = 0;
   waveOutOpen(&p.wave_out, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL);
 

@@ -11,7 +11,10 @@ uint8_t PlayerGetState(void) {
   const PlayerState &p = player_state;
   if (!p.running) return PlayerStateClosed;
   PlayerEnterRender();
-  const uint8_t state = p.output_started == OutputStopped   ? PlayerStateStopped
+  // The audio thread has opened the device, or found none, by the time the
+  // lock is ours: without one its handle stays null.
+  const uint8_t state = !p.wave_out                         ? PlayerStateNoDevice
+                        : p.output_started == OutputStopped ? PlayerStateStopped
                         : p.output_started == OutputPlaying ? PlayerStatePlaying
                                                             : PlayerStatePaused;
   PlayerLeaveRender();

@@ -43,9 +43,9 @@ static uint32_t ReadTuneFile(const char *path) {
 uint8_t PlayerOpenFile(const char *path, uint8_t use_default_song, uint8_t song) {
   if (!path) return 0;
   const uint32_t size = ReadTuneFile(path);
-  if (!PlayerValidateImage(file_image.bytes, size)) return 0;
+  if (QuavetteCheckImage(file_image.bytes, size) != QuavetteImagePsid) return QuavetteLoadRefused;
   PlayerOpen(file_image.bytes, size, 1, use_default_song, song);
-  return PlayerGetState() != PlayerStateClosed;
+  return PlayerGetState() == PlayerStatePlaying;
 }
 
 }  // extern "C"

@@ -36,7 +36,8 @@ const TuneInfo *PlayerTuneInfo(void) { return &tune_info; }
 
 // The portable calls keep keyframes (the device player has no use for them).
 uint8_t PlayerLoad(const void *image, uint32_t size) {
-  if (!PlayerValidateImage(image, size)) return 0;  // a refused image changes nothing
+  // A refused image changes nothing; PlayerLoad takes PSID images alone.
+  if (QuavetteCheckImage(image, size) != QuavetteImagePsid) return QuavetteLoadRefused;
   KeyframesOn(DefaultEngine());
   return DefaultEngineOpen(image, size, 1, 0);
 }

@@ -121,6 +121,7 @@ void EngineStartSong(QuavetteEngine *engine, uint8_t song) {
 }
 
 uint8_t QuavetteEngineLoad(QuavetteEngine *engine, const void *image, uint32_t size) {
+  if (QuavetteCheckImage(image, size) != QuavetteImagePsid) return QuavetteLoadRefused;
   return EngineOpen(engine, image, size, 1, 0);
 }
 

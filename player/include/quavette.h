@@ -63,6 +63,26 @@ extern QUAVETTE_DATA TuneInfo tune_info;
 uint8_t PlayerValidateImage(const void *image, uint32_t size);
 
 /*
+ * What an image is, so that a program can say why a load refuses it.
+ * PlayerLoad, QuavetteEngineLoad and PlayerOpenFile take only
+ * QuavetteImagePsid and return QuavetteLoadRefused (0) for the others:
+ * QuavetteImageNotPsid (the first four bytes are not "PSID": a text file,
+ * a WAV file), QuavetteImageRsid (an RSID tune, which needs a whole C64)
+ * and QuavetteImageTruncated ("PSID", but too short for its header and its
+ * data offset). PlayerOpen keeps to PlayerValidateImage alone.
+ */
+enum {
+  QuavetteImageNotPsid = 0,
+  QuavetteImagePsid = 1,
+  QuavetteImageRsid = 2,
+  QuavetteImageTruncated = 3
+};
+uint8_t QuavetteCheckImage(const void *image, uint32_t size);
+
+/* What the load calls return: 0 is a refusal, as it always was. */
+enum { QuavetteLoadRefused = 0, QuavetteLoaded = 1 };
+
+/*
  * source: a PSID image of size bytes when from_memory is nonzero (read only
  * during the call), otherwise an RT_RCDATA resource name of the executable
  * (a number such as (const void *)103). Bit 0 of use_default_song starts
@@ -80,8 +100,9 @@ void PlayerSelectSong(uint8_t song);
 /*
  * Opens the PSID file at path (a file name in the ANSI code page) as
  * PlayerOpen opens an image from memory. 1 when the tune plays; 0 when the
- * file cannot be read or holds no image the loader accepts, and then the
- * tune in play goes on.
+ * file cannot be read or holds no PSID image (QuavetteCheckImage says
+ * why), and then the tune in play goes on; 0 too when no sound device
+ * could be opened (then the state is PlayerStateNoDevice).
  */
 uint8_t PlayerOpenFile(const char *path, uint8_t use_default_song, uint8_t song);
 
@@ -95,13 +116,17 @@ const TuneInfo *PlayerTuneInfo(void);
  * song's start (Stopped, also ending a pause) until PlayerPlay. A song
  * change keeps the state, paused or stopped at the new song's start.
  * PlayerPause acts only while Playing, PlayerResume only while Paused and
- * PlayerPlay only while Stopped.
+ * PlayerPlay only while Stopped. NoDevice: a tune is open but no sound
+ * device could be opened, so nothing is heard and the time stays 0; the
+ * control calls change nothing audible, PlayerClose closes it, and
+ * PlayerOpenFile returns 0.
  */
 enum {
   PlayerStateClosed = 0,
   PlayerStatePlaying = 1,
   PlayerStatePaused = 2,
-  PlayerStateStopped = 3
+  PlayerStateStopped = 3,
+  PlayerStateNoDevice = 4
 };
 uint8_t PlayerGetState(void);
 
@@ -132,7 +157,8 @@ void PlayerSetVolume(uint16_t volume);
  *
  * PlayerLoad: 1 when the image is accepted; the machine is reset, the tune
  * loaded, TuneInfo set and the default song started at sample 0. 0 when it
- * is refused: nothing changes and the song in progress goes on.
+ * is refused (anything but QuavetteImagePsid): nothing changes and the
+ * song in progress goes on.
  * PlayerStartSong: song is 0-based (TuneInfo.default_song is 1-based);
  * 1 when the song starts again from its beginning, 0 (nothing changes)
  * when song is not below TuneInfo.song_count.
@@ -150,8 +176,10 @@ uint8_t PlayerLoad(const void *image, uint32_t size);
  * documented 6502 only, every song at 50 Hz. Compatible: what real tunes
  * rely on a C64: the undocumented opcodes, decimal mode, the CIA timer's
  * rate for songs whose header asks for it (several calls a frame where the
- * tune programs a fast timer), and start song 0 playing song 1. Other
- * values are ignored.
+ * tune programs a fast timer), start song 0 playing song 1, and a load
+ * address given in the header (then the data holds no load-address bytes;
+ * the simple machine always reads them from the data). Other values are
+ * ignored.
  */
 enum { PlayerMachineSimple = 0, PlayerMachineCompatible = 1 };
 void PlayerSetMachine(uint8_t machine);
@@ -272,7 +300,7 @@ typedef struct QuavetteHeader {
   char magic[4];            /* "PSID" or "RSID" for a tune file */
   uint16_t version;         /* 1 to 4 */
   uint16_t data_offset;
-  uint16_t load_address;    /* 0: the data block's first two bytes give it */
+  uint16_t load_address;    /* 0: the data block's first two bytes give it (the simple machine always reads them) */
   uint16_t init_address;
   uint16_t play_address;
   uint16_t songs;

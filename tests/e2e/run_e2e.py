@@ -1018,7 +1018,10 @@ def render_info(run, path):
         with open(path, "wb") as f:
             f.write(b"PSID" + image[4:])
     out = subprocess.run([run.args.render, "--info", path], check=True, capture_output=True).stdout
-    return out.decode("utf-8").split("\n\n")[0].rstrip("\n")
+    panel = out.decode("utf-8").split("\n\n")[0].rstrip("\n")
+    # The tools call the header's third text "Released"; the demo's panel
+    # keeps its own label.
+    return panel.replace("\n Released :\t", "\n Copyright :\t")
 
 
 class Answers:

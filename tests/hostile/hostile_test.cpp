@@ -42,7 +42,7 @@ std::vector<uint8_t> ReadImage(const std::string &name) {
 // up front, or reset, load and start the default song.
 bool OpenFile(const std::string &name) {
   const std::vector<uint8_t> image = ReadImage(name);
-  return PlayerLoad(image.data(), (uint32_t)image.size()) != 0;
+  return DefaultEngineOpen(image.data(), (uint32_t)image.size(), 1, 0) != 0;
 }
 
 // The song's next `blocks` frames, as the player renders them.
@@ -172,7 +172,7 @@ TEST(HostileLoaded, FieldsKeptCopyAndMemoryAreExactlyTheBytesThatFit) {
   for (const Loaded &t : kLoaded) {
     SCOPED_TRACE(t.name);
     const std::vector<uint8_t> image = ReadImage(t.name);
-    ASSERT_NE(0, PlayerLoad(image.data(), (uint32_t)image.size()));
+    ASSERT_TRUE(OpenFile(t.name));
     EXPECT_EQ(t.load_address, tune_info.load_address);
     EXPECT_EQ(t.init_address, tune_info.init_address);
     EXPECT_EQ(t.play_address, tune_info.play_address);
@@ -193,6 +193,44 @@ TEST(HostileLoaded, FieldsKeptCopyAndMemoryAreExactlyTheBytesThatFit) {
       ASSERT_EQ(expected, Peek(address)) << "at $" << std::hex << address;
     }
   }
+}
+
+// PlayerOpen takes what PlayerValidateImage takes; the calls of our own
+// (PlayerLoad, QuavetteEngineLoad) take PSID images only, and
+// QuavetteCheckImage says why they refuse the others. A refusal keeps the
+// tune in play.
+TEST(HostileLoaded, OurLoadCallsTakePsidImagesOnlyAndSayWhy) {
+  std::vector<uint8_t> rsid = ReadImage("good_tone.sid");
+  std::memcpy(rsid.data(), "RSID", 4);
+  const std::string text = "# A text file, longer than a PSID header\n" + std::string(200, '.');
+  struct Case {
+    const char *what;
+    std::vector<uint8_t> image;
+    uint8_t kind;
+  } cases[] = {
+      {"a PSID tune", ReadImage("good_tone.sid"), QuavetteImagePsid},
+      {"another magic", ReadImage("magic_not_psid.sid"), QuavetteImageNotPsid},
+      {"a text file", std::vector<uint8_t>(text.begin(), text.end()), QuavetteImageNotPsid},
+      {"an RSID tune", rsid, QuavetteImageRsid},
+      {"PSID cut inside its header", ReadImage("cut_75_inside_copyright.sid"), QuavetteImageTruncated},
+      {"nothing", {}, QuavetteImageNotPsid},
+  };
+  std::vector<uint8_t> memory(QuavetteEngineSize() + QuavetteEngineAlignment);
+  void *aligned = memory.data() + (QuavetteEngineAlignment - (uintptr_t)memory.data() % QuavetteEngineAlignment);
+  QuavetteEngine *engine = QuavetteEngineInit(aligned);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const uint32_t size = (uint32_t)c.image.size();
+    EXPECT_EQ(c.kind, QuavetteCheckImage(c.image.data(), size));
+    ASSERT_TRUE(OpenFile("good_tone.sid"));
+    PlayerRender(std::vector<int16_t>(100).data(), 100);
+    const uint8_t expected = c.kind == QuavetteImagePsid ? QuavetteLoaded : QuavetteLoadRefused;
+    EXPECT_EQ(expected, PlayerLoad(c.image.data(), size));
+    EXPECT_EQ(expected, QuavetteEngineLoad(engine, c.image.data(), size));
+    if (expected == QuavetteLoadRefused) EXPECT_EQ(100u, PlayerPosition());  // the song in play goes on
+  }
+  // What PlayerOpen loads is unchanged: the magic is not its concern.
+  EXPECT_TRUE(OpenFile("magic_not_psid.sid"));
 }
 
 TEST(HostileLoaded, HeaderTextsOfThirtyTwoBytesArriveWhole) {
@@ -545,8 +583,11 @@ TEST_P(HostileRender, RefusesWithOneLineOrRendersTwoSeconds) {
     return;
   }
   EXPECT_EQ(0, run.exit_code) << run.error;
-  const uint32_t frames = 2 * SampleRate;
-  ASSERT_EQ(44u + frames * 4, bytes.size());
+  // A play routine cut off by the bound 50 frames in a row ends the song
+  // there, with a warning; every other image gives the two seconds.
+  const bool stuck = run.error.find("instruction bound on 50 calls in a row") != std::string::npos;
+  const uint32_t frames = stuck ? 50 * FrameSamples : 2 * SampleRate;
+  ASSERT_EQ(44u + frames * 4, bytes.size()) << run.error;
   // The file holds the samples the player makes of this image, in order.
   ASSERT_TRUE(OpenFile(name));
   const std::vector<int16_t> samples = Render(frames / FrameSamples);
@@ -595,7 +636,7 @@ TEST(HostileRenderInfo, TextsOfThirtyTwoBytesShowWholeAndNoMore) {
   const std::string info(std::istreambuf_iterator<char>(in), {});
   EXPECT_NE(std::string::npos, info.find(" Name :\t\t" + std::string(32, 'N') + "\n")) << info;
   EXPECT_NE(std::string::npos, info.find(" Author :\t" + std::string(32, 'A') + "\n")) << info;
-  EXPECT_NE(std::string::npos, info.find(" Copyright :\t" + std::string(32, 'C') + "\n"))
+  EXPECT_NE(std::string::npos, info.find(" Released :\t" + std::string(32, 'C') + "\n"))
       << info;
 }
 

@@ -15,8 +15,8 @@ Groups:
   device    a device that cannot be opened
   keys      seek, song change and pause, seen on the display and in the sound
   more_keys back, previous song, restart, stop, next and previous file
-  exits     the terminal as it was after q, Ctrl-C, SIGTERM and errors; the
-            display's warnings
+  exits     the terminal as it was after q, Ctrl-C, SIGTERM and errors, and
+            while suspended by Ctrl-Z; the display's warnings; 40 columns
   underrun  a device that runs dry now and then
 
 Exit code 77 (skipped) where tmux or ALSA's file device is missing.
@@ -26,6 +26,7 @@ import hashlib
 import json
 import os
 import re
+import shlex
 import shutil
 import signal
 import subprocess
@@ -323,6 +324,18 @@ def group_capture(args, work):
     check(result.returncode == 1 and "bad.sid" in result.stderr and "missing.sid" in result.stderr,
           "a playlist of nothing playable", "exit %d, stderr %r" % (result.returncode, result.stderr))
 
+    # A start past the song's end, or a song the tune does not have, plays
+    # nothing and says so, as the renderer refuses it.
+    for what, options, says in [
+            ("-b past the song's end", ["--songlengths", database, "-b", "10:00"],
+             "-b 10:00 is not before song 1's end at"),
+            ("-s past the song count", ["-s", "9"], "song 9 is out of range: %s has 3 song(s)" % tunes["a"])]:
+        capture = Capture(work, "capture", paced=False)
+        result = play(args, capture, options + [tunes["a"]])
+        check(result.returncode == 1 and says in result.stderr and result.stdout == ""
+              and not capture.frames(), what,
+              "exit %d, stdout %r, stderr %r" % (result.returncode, result.stdout, result.stderr))
+
 
 def group_device(args, work):
     """A device that cannot be opened: one line that names it, exit 1."""
@@ -348,7 +361,7 @@ class Pane:
     """The player in a tmux pane of a private server, through the wrapper
     below, which records its exit code and the terminal's settings."""
 
-    def __init__(self, args, work, name, options, capture, preload=None):
+    def __init__(self, args, work, name, options, capture, preload=None, shell=False, width=100):
         if not shutil.which("tmux"):
             raise Skip("tmux is not installed")
         self.capture = capture
@@ -359,8 +372,15 @@ class Pane:
         wrapper = [sys.executable, os.path.abspath(__file__), "wrap", "--result", self.result,
                    "--home", capture.home] + (["--preload", preload] if preload else []) + [
                    "--", args.play] + library_defaults(options)
-        # A command given as several arguments runs without a shell.
-        self.tmux("new-session", "-d", "-s", "play", "-x", "100", "-y", "30", *wrapper)
+        if shell:
+            # Under a shell with job control, as Ctrl-Z needs: a process
+            # group without one is never stopped.
+            self.tmux("new-session", "-d", "-s", "play", "-x", str(width), "-y", "30",
+                      "bash", "--norc", "--noprofile", "-i")
+            self.send(" ".join(shlex.quote(word) for word in wrapper), "Enter")
+        else:
+            # A command given as several arguments runs without a shell.
+            self.tmux("new-session", "-d", "-s", "play", "-x", str(width), "-y", "30", *wrapper)
         self.tmux("set-option", "-t", "play", "remain-on-exit", "on")
 
     def tmux(self, *words):
@@ -403,6 +423,12 @@ class Pane:
                     return int(f.read())
             time.sleep(POLL)
         raise AssertionError("the wrapper did not write " + field)
+
+    def raw_mode(self):
+        """Whether the pane's terminal has its line editing off, as the player sets it."""
+        tty = self.tmux("display-message", "-p", "-t", "play", "#{pane_tty}").strip()
+        settings = subprocess.run(["stty", "-a", "-F", tty], capture_output=True, text=True).stdout
+        return "-icanon" in settings.split()
 
     def alternate_screen(self):
         return self.tmux("display-message", "-p", "-t", "play", "#{alternate_on}").strip() == "1"
@@ -451,6 +477,10 @@ def wrap(argv):
     if args.preload:
         env["LD_PRELOAD"] = args.preload
     before = subprocess.run(["stty", "-g"], capture_output=True, text=True).stdout
+    # Ctrl-C and Ctrl-Z reach the whole foreground group: they are the
+    # player's to act on, not the wrapper's.
+    signal.signal(signal.SIGINT, signal.SIG_IGN)
+    signal.signal(signal.SIGTSTP, signal.SIG_IGN)
     player = subprocess.Popen(args.command, env=env)
     with open(args.result + ".pid.partial", "w") as f:
         f.write(str(player.pid))
@@ -617,6 +647,58 @@ def quit_after_warning(pane):
     pane.send("q")
 
 
+def process_state(pid):
+    with open("/proc/%d/stat" % pid) as f:
+        return f.read().rsplit(")", 1)[1].split()[0]
+
+
+def suspend_and_continue(pane):
+    """Ctrl-Z stops the player with the terminal given back; continued, it
+    takes the terminal again and plays on."""
+    pid = pane.player_pid()
+    # A second in, the capture's pacer (which stands for the sound card and
+    # so ignores Ctrl-Z) is surely under way.
+    pane.wait_screen("a second played", lambda s: s.playing(at_least=1))
+    pane.send("C-z")
+    deadline = time.monotonic() + WAIT
+    while process_state(pid) != "T" and time.monotonic() < deadline:
+        time.sleep(POLL)
+    check(process_state(pid) == "T", "Ctrl-Z", "the player did not stop")
+    check(not pane.alternate_screen() and not pane.raw_mode(), "Ctrl-Z",
+          "the terminal is not given back while the player is stopped")
+    os.killpg(os.getpgid(pid), signal.SIGCONT)  # as fg continues the job
+    shown = pane.wait_screen("playing again", lambda s: s.playing())
+    check(pane.alternate_screen() and pane.raw_mode(), "fg", "the terminal is not taken again")
+    seconds = shown.seconds
+    pane.wait_screen("the time going on", lambda s: s.playing(at_least=seconds + 1))
+    pane.send("q")
+
+
+def narrow_display(args, work, tunes):
+    """At 40 columns the bar, the meters and every key of the legend are shown whole."""
+    capture = Capture(work, "narrow", paced=True)
+    pane = Pane(args, work, "narrow", [tunes["a"]], capture, width=40)
+    try:
+        shown = pane.wait_screen("playing", lambda s: s.playing())
+        lines = shown.text.splitlines()
+        time_line = [line for line in lines if line.startswith(" Time")]
+        check(time_line and time_line[0].rstrip().endswith("]"), "40 columns", "the bar is cut: %r" % time_line)
+        meters = [line for line in lines if line.startswith(" Voice")]
+        check(len(meters) == 3 and all(line.rstrip().endswith("|") for line in meters), "40 columns",
+              "the meters are cut: %r" % meters)
+        for key in ("space pause", "Enter restart", "Left/Right song", "1 2 3 mute", "q quit"):
+            check(key in shown.text, "40 columns", "the legend lacks %r:\n%s" % (key, shown.text))
+        # Key 2 mutes voice 2 and says so beside its meter; again, it sounds again.
+        pane.send("2")
+        pane.wait_screen("voice 2 muted", lambda s: " Voice 2 m |" in s.text and " Voice 1   |" in s.text)
+        pane.send("2")
+        pane.wait_screen("voice 2 heard again", lambda s: " Voice 2   |" in s.text)
+        pane.send("q")
+        check(pane.wait_result()["code"] == 0, "40 columns", "not ended by q")
+    finally:
+        pane.close()
+
+
 def group_exits(args, work):
     """Every way out gives the terminal back as it was."""
     check_file_device(args, work)
@@ -624,9 +706,12 @@ def group_exits(args, work):
     ways = [
         # (what, options, action on the playing pane or None, exit code)
         ("q", [tunes["undocumented"]], quit_after_warning, 0),
-        ("Ctrl-C", [tunes["a"]], lambda pane: pane.send("C-c"), 0),
+        # Ended as the signal ends a program (a negative code), so that a
+        # shell loop over files ends with it.
+        ("Ctrl-C", [tunes["a"]], lambda pane: pane.send("C-c"), -signal.SIGINT),
         ("SIGTERM", [tunes["a"]], lambda pane: os.kill(pane.player_pid(), signal.SIGTERM),
-         128 + signal.SIGTERM),
+         -signal.SIGTERM),
+        ("Ctrl-Z, continued, then q", [tunes["a"]], suspend_and_continue, 0),
         ("no file that plays", [tunes["bad"]], None, 1),
         ("the device fails", [tunes["a"]], None, 1),
     ]
@@ -636,7 +721,7 @@ def group_exits(args, work):
         if what == "the device fails":
             # The capture's pipe leads to a command that ends at once.
             wine_harness.write_asoundrc(capture.home, wine_harness.CAPTURE_RC % "|exec false")
-        pane = Pane(args, work, name, options, capture)
+        pane = Pane(args, work, name, options, capture, shell=what.startswith("Ctrl-Z"))
         try:
             if action:
                 pane.wait_screen("playing", lambda s: s.playing())
@@ -649,6 +734,7 @@ def group_exits(args, work):
         check(result["settings_kept"] and not on_alternate, what,
               "terminal not restored: settings kept %s, alternate screen %s"
               % (result["settings_kept"], on_alternate))
+    narrow_display(args, work, tunes)
 
 
 # ---------------------------------------------------------------- driver

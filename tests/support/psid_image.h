@@ -20,7 +20,7 @@ struct Psid {
   uint16_t version = 2;
   uint8_t data_offset = 0x7C;      // where the data block starts; written at 0x07
   uint8_t data_offset_high = 0;    // written at 0x06, never read by the loader
-  uint16_t header_load = 0;        // the header's own load field, never read
+  uint16_t header_load = 0;        // the header's own load field, read by the compatible machine only
   uint16_t init = 0x1000;
   uint16_t play = 0x1003;
   uint16_t songs = 1;

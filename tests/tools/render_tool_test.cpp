@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "md5_digest.h"
+#include "owned_engine.h"
 #include "device.h"
 #include "psid_fixture.h"
 
@@ -113,7 +114,7 @@ class RenderToolTest : public ::testing::Test {
     auto has = [&](std::initializer_list<const char *> names) {
       for (const std::string &a : args) {
         for (const char *n : names) {
-          if (a == n) return true;
+          if (a == n || a.rfind(std::string(n) + "=", 0) == 0) return true;
         }
       }
       return false;
@@ -295,7 +296,7 @@ TEST_F(RenderToolTest, LengthFollowsEveryTimeFormatToTheSample) {
     const char *time;
     uint32_t frames;
   } cases[] = {
-      {"0", 0},           {"0.01", 441},        {"0.5", 22050},      {"2.25", 99225},
+      {"0.01", 441},        {"0.5", 22050},      {"2.25", 99225},
       {"2.3", 101430},    {"0.7", 30870},       // whole frames that fall below in binary floating point
       {"0:01", 44100},    {"0:00.250", 11025},  {"0:0:1.5", 66150},  {"0.00002", 1},
   };
@@ -534,7 +535,7 @@ TEST_F(RenderToolTest, SongLengthsComeFromTheDatabaseToTheSample) {
   // A database named by HVSC_BASE that is not there only costs the lengths.
   const ToolRun unlisted = Tool({"-t", "0.1", a}, {{"HVSC_BASE", Path("nowhere")}});
   EXPECT_EQ(unlisted.status, 0) << unlisted.err;
-  EXPECT_NE(unlisted.err.find("warning: cannot open the song-length database " + Path("nowhere")), std::string::npos)
+  EXPECT_NE(unlisted.err.find("warning: cannot open " + Path("nowhere")), std::string::npos)
       << unlisted.err;
   EXPECT_EQ(Le32(ReadAll(Path("three.wav")), 40), 4410u * 4);
   const ToolRun info = Tool({"--songlengths", "Songlengths.md5", "--info", a});
@@ -584,7 +585,7 @@ TEST_F(RenderToolTest, InfoPrintsThePanelThenFormatSpeedsFlagsAndDataRange) {
     const std::string expected = std::string(" Load addr :\t$1000\n Init addr :\t$1000\n Play addr :\t") +
                                  c.play_text + "\n Data size:\t" + c.size_line +
                                  "\n Num songs :\t3\n Default song :\t2\n Name :\t\tTest Tune\n"
-                                 " Author :\tJ\xc3\xb6rg with 32 letters, all of it\n Copyright :\t2026 Quavette\n"
+                                 " Author :\tJ\xc3\xb6rg with 32 letters, all of it\n Released :\t2026 Quavette\n"
                                  "\n Format :\tPSID version 2\n Clock :\tNTSC\n Chip :\t\t6581\n"
                                  " Clock played :\tNTSC, 1,022,727 Hz, a VBI call every 263 x 65 cycles\n"
                                  " Chip 1 :\t6581 at $D400\n Data range :\t" +
@@ -619,6 +620,11 @@ TEST_F(RenderToolTest, RefusesBadInputWithOneLineAndNoOutput) {
       {"too short for the header", {Path("short_header.sid")}, "short_header.sid"},
       {"too short for the data offset", {Path("short_offset.sid")}, "short_offset.sid"},
       {"song 0", {"-s", "0", Path("three.sid")}, "-s"},
+      {"song 256", {"-s", "256", Path("three.sid")}, "-s needs a song number from 1 to 255"},
+      {"-t 0, no end", {"-t", "0", Path("three.sid")}, "-t 0 means no end"},
+      {"an empty database name", {"--songlengths", "", Path("three.sid")}, "--songlengths needs a file name"},
+      {"a flag given a value", {"--mono=yes", Path("three.sid")}, "--mono takes no value"},
+      {"a value missing", {Path("three.sid"), "-j"}, "-j needs a value"},
       {"song above the count", {"-s", "4", Path("three.sid")}, "three.sid has 3"},
       {"a time that is not one", {"-t", "1:75", Path("three.sid")}, "1:75"},
       {"-o for several outputs", {"-s", "all", Path("three.sid")}, "-o names one output"},
@@ -641,6 +647,114 @@ TEST_F(RenderToolTest, RefusesBadInputWithOneLineAndNoOutput) {
   }
 }
 
+// A load address in the header means the data holds no load-address
+// bytes: the compatible machine reads the file so, the simple machine
+// keeps taking the data's first two bytes.
+TEST_F(RenderToolTest, TheCompatibleMachineHonoursAHeaderLoadAddress) {
+  const std::vector<uint8_t> plain = SweepTune();
+  std::vector<uint8_t> header_load = plain;
+  header_load[0x08] = 0x10;  // $1000, big-endian
+  header_load[0x09] = 0x00;
+  header_load.erase(header_load.begin() + 0x7C, header_load.begin() + 0x7E);
+  const std::string a = Write("plain.sid", plain), b = Write("header_load.sid", header_load);
+  const std::vector<int16_t> reference = Render({"-c", "-t", "1"}, a);
+  EXPECT_TRUE(Render({"-c", "-t", "1"}, b) == reference);
+  EXPECT_FALSE(Render({"-t", "1"}, b) == Render({"-t", "1"}, a));
+  const ToolRun info = Tool({"-c", "--info", b});
+  EXPECT_NE(info.out.find(" Load addr :\t$1000\n"), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find(" Data range :\t$1000-$1034\n"), std::string::npos) << info.out;
+}
+
+// What cannot be read or written is named with the system's reason, and a
+// pipe given as the database is refused rather than waited on.
+TEST_F(RenderToolTest, ErrorsNameTheFileAndTheSystemsReason) {
+  const std::string sid = Write("tune.sid", SweepTune());
+  WriteText("plain.txt", "a file where a folder is asked for");
+  ASSERT_EQ(mkfifo(Path("lengths.fifo").c_str(), 0644), 0);
+  struct Case {
+    const char *what;
+    Args args;
+    std::string says;
+  } cases[] = {
+      {"a full device", {"-o", "/dev/full", sid}, "cannot write /dev/full: No space left on device"},
+      {"a folder under a file", {"-d", Path("plain.txt/out"), sid},
+       "cannot make the output folder " + Path("plain.txt/out") + ": Not a directory"},
+      {"a database that is a pipe", {"--songlengths", Path("lengths.fifo"), sid},
+       "cannot read " + Path("lengths.fifo") + ": not a regular file"},
+      {"a database that is not there", {"--songlengths", Path("none.md5"), sid},
+       "cannot open " + Path("none.md5") + ": No such file or directory"},
+      {"a tune that is a pipe", {Path("lengths.fifo")}, "cannot read " + Path("lengths.fifo") + ": not a regular file"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    Args args = {"-t", "0.1"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ToolRun run = Tool(args);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("quavette-render: " + c.says + "\n"), std::string::npos) << run.err;
+    EXPECT_TRUE(WavFiles().empty());
+  }
+}
+
+// Tunes of one name from different folders: refused without --tree, which
+// names it; with it, each lands in its folder's mirror below -d, counted
+// from the tunes' common folder or from HVSC_BASE. A file given twice, by
+// any path, is rendered once.
+TEST_F(RenderToolTest, TreeMirrorsTheTunesFoldersAndAFileGivenTwiceIsRenderedOnce) {
+  const std::string a = Write("C64Music/MUSICIANS/A/Tune.sid", SweepTune());
+  const std::string b = Write("C64Music/MUSICIANS/B/Deeper/Tune.sid", VolumeIsSongTune(1, 1));
+  const ToolRun clash = Tool({"-t", "0.1", "-d", "flat", a, b});
+  EXPECT_EQ(clash.status, 1);
+  EXPECT_NE(clash.err.find(b + " is not rendered"), std::string::npos) << clash.err;
+  EXPECT_NE(clash.err.find("--tree"), std::string::npos) << clash.err;
+  struct Case {
+    const char *what;
+    std::map<std::string, std::string> env;
+    std::string a_out, b_out;
+  } cases[] = {
+      {"from the common folder", {}, "tree/A/Tune.wav", "tree/B/Deeper/Tune.wav"},
+      {"from HVSC_BASE", {{"HVSC_BASE", Path("C64Music")}}, "tree/MUSICIANS/A/Tune.wav",
+       "tree/MUSICIANS/B/Deeper/Tune.wav"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const ToolRun run = Tool({"-t", "0.1", "--tree", "-d", "tree", a, b}, c.env);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(Samples(ReadAll(Path(c.a_out))) == Render({"-t", "0.1"}, a)) << run.err;
+    EXPECT_TRUE(Samples(ReadAll(Path(c.b_out))) == Render({"-t", "0.1"}, b)) << run.err;
+    fs::remove_all(Path("tree"));
+  }
+  const ToolRun twice = Tool({"-t", "0.1", "-d", "twice", a, a, "C64Music/MUSICIANS/A/../A/Tune.sid"});
+  EXPECT_EQ(twice.status, 0) << twice.err;
+  EXPECT_EQ(WavFiles("twice"), std::vector<std::string>{"Tune.wav"});
+  EXPECT_EQ(twice.err.find("quavette-render:"), std::string::npos) << twice.err;  // nothing refused
+}
+
+// A play routine that never returns costs the instruction bound on every
+// call: after 50 such frames the song ends with a warning, and the file
+// holds what was rendered (or, where it cannot be rewritten, silence to
+// the length asked for).
+TEST_F(RenderToolTest, APlayRoutineStuckAtTheBoundEndsTheSongWithAWarning) {
+  Psid stuck;
+  stuck.init = 0x1000;
+  stuck.play = 0x1001;
+  stuck.data = {0x60, 0x4C, 0x01, 0x10};  // init: RTS; play: JMP $1001
+  const std::string sid = Write("stuck.sid", fixture::Build(stuck));
+  const ToolRun run = Tool({"-m", "-t", "3:00", "-o", "stuck.wav", sid});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("warning: " + sid + ": the play routine ran into the instruction bound on 50 calls in a row"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(run.err.find("--compatible may"), std::string::npos) << run.err;  // it would not help here
+  const std::string wav = ReadAll(Path("stuck.wav"));
+  EXPECT_EQ(Le32(wav, 40), 50u * 882 * 2);
+  EXPECT_EQ(wav.size(), 44u + Le32(wav, 40));
+  const ToolRun piped = Tool({"-m", "-t", "3:00", "-o", "-", sid});
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(piped.out.size(), 44u + 180u * 44100 * 2);
+  EXPECT_EQ(Le32(piped.out, 40), 180u * 44100 * 2);
+}
+
 TEST_F(RenderToolTest, AmongSeveralTunesARefusedOneLeavesTheOthersRenderedAndExitsOne) {
   Psid rsid;
   std::memcpy(rsid.magic, "RSID", 4);
@@ -658,7 +772,7 @@ TEST_F(RenderToolTest, AmongSeveralTunesARefusedOneLeavesTheOthersRenderedAndExi
   const std::string twin = Write("elsewhere/good.sid", VolumeIsSongTune(1, 1));
   const ToolRun twins = Tool({"-t", "0.1", "-d", "twins", good, twin});
   EXPECT_EQ(twins.status, 1);
-  EXPECT_NE(twins.err.find(twin + " is not rendered: " + good + " is already written to twins/good.wav"),
+  EXPECT_NE(twins.err.find(twin + " is not rendered: " + good + " is already written to twins/good.wav (--tree"),
             std::string::npos)
       << twins.err;
   EXPECT_TRUE(Samples(ReadAll(Path("twins/good.wav"))) == Render({"-t", "0.1"}, good));
@@ -901,6 +1015,66 @@ TEST_F(RenderToolTest, WritesTracesOneOutputNeverTheWavFileOrTheTune) {
     EXPECT_TRUE(WavFiles().empty());
   }
   EXPECT_EQ(ReadAll(sid).size(), VolumeIsSongTune(2, 1).size());
+}
+
+}  // namespace
+
+namespace {
+
+// -u leaves the voices it names out of the mix, as the engine's mask does.
+TEST_F(RenderToolTest, MuteLeavesTheNamedVoicesOutAsTheEnginesMaskDoes) {
+  const std::vector<uint8_t> image = SweepTune();
+  const std::string sid = Write("tune.sid", image);
+  struct Case {
+    Args args;
+    uint32_t mask;
+  } cases[] = {
+      {{"-u", "1"}, 1}, {{"-u", "2", "--mute", "3"}, 6}, {{"-u1", "-u", "1", "--mute=3"}, 5}, {{}, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.mask);
+    Args args = c.args;
+    args.insert(args.end(), {"-m", "-t", "2"});
+    const std::vector<int16_t> got = Render(args, sid);
+    Engine engine;
+    QuavetteEngineLoad(engine.get(), image.data(), (uint32_t)image.size());
+    QuavetteEngineMuteVoices(engine.get(), c.mask);
+    std::vector<int16_t> expected(2 * 44100);
+    QuavetteEngineRender(engine.get(), expected.data(), (uint32_t)expected.size());
+    EXPECT_EQ(got, expected);
+  }
+}
+
+// The built-in tune's songs 2 (voices through a resonant filter) and 3
+// (ring modulation and sync): each stem is the song with the other voices
+// muted, and the stems add up to the mix wherever it does not saturate.
+TEST_F(RenderToolTest, StemsAreEachVoiceAloneAndAddUpToTheMix) {
+  for (const char *song : {"2", "3"}) {
+    SCOPED_TRACE(song);
+    const ToolRun run = Tool({"-s", song, "-t", "6", "--fade", "1", "--stems", "-o", Path("mix.wav")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<int16_t> mix = Samples(ReadAll(Path("mix.wav")));
+    std::vector<std::vector<int16_t>> stems;
+    for (const char *others : {"2 3", "1 3", "1 2"}) {
+      stems.push_back(Samples(ReadAll(Path(std::string("mix-v") + std::to_string(stems.size() + 1) + ".wav"))));
+      const ToolRun alone = Tool({"-s", song, "-t", "6", "--fade", "1", "-u", std::string(1, others[0]), "-u",
+                                  std::string(1, others[2]), "-o", Path("alone.wav")});
+      ASSERT_EQ(alone.status, 0) << alone.err;
+      EXPECT_EQ(stems.back(), Samples(ReadAll(Path("alone.wav")))) << "stem " << stems.size();
+    }
+    ASSERT_EQ(mix.size(), 6u * 44100 * 2);
+    size_t sounding = 0;
+    for (size_t i = 0; i < mix.size(); i++) {
+      const int sum = stems[0][i] + stems[1][i] + stems[2][i];
+      // The fade rounds each file on its own: a step apart at most per file.
+      if (mix[i] > -32768 && mix[i] < 32767) ASSERT_LE(std::abs(sum - mix[i]), 3) << i;
+      for (const auto &stem : stems) sounding += stem[i] != 0;
+    }
+    EXPECT_GT(sounding, mix.size()) << "more than one voice sounds";
+  }
+  const ToolRun piped = Tool({"--stems", "-t", "0.1", "-o", "-"});
+  EXPECT_EQ(piped.status, 1);
+  EXPECT_NE(piped.err.find("--stems"), std::string::npos) << piped.err;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "md5_digest.h"
+#include "tune_file.h"
 #include "tune_time.h"
 
 namespace {
@@ -39,33 +40,12 @@ bool ParseLengthToken(std::string token, uint64_t &samples) {
   return token.find(':') != std::string::npos && ParseTuneTime(token, samples);
 }
 
-bool ReadWholeFile(const std::string &path, std::string &text, std::string &error) {
-  FILE *f = std::fopen(path.c_str(), "rb");
-  if (!f) {
-    error = "cannot open the song-length database " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  char chunk[65536];
-  size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0 && text.size() <= kMaxDatabaseBytes) {
-    text.append(chunk, got);
-  }
-  const bool failed = std::ferror(f) != 0;
-  std::fclose(f);
-  if (failed) {
-    error = "cannot read the song-length database " + path;
-  } else if (text.size() > kMaxDatabaseBytes) {
-    error = path + " is too large to be a song-length database";
-  }
-  return error.empty();
-}
-
 }  // namespace
 
 bool SongLengths::Load(const std::string &path, std::string &error) {
   std::string text;
   error.clear();
-  if (!ReadWholeFile(path, text, error)) return false;
+  if (!ReadRegularFile(path, kMaxDatabaseBytes, "a song-length database", text, error)) return false;
   Parse(text);
   return true;
 }

@@ -2,22 +2,6 @@
 
 #include <cstdio>
 
-bool ParseMachineName(const std::string &name, uint8_t &machine) {
-  if (name == "simple") machine = PlayerMachineSimple;
-  else if (name == "compatible") machine = PlayerMachineCompatible;
-  else return false;
-  return true;
-}
-
-bool ParseChipName(const std::string &name, uint8_t &chip) {
-  if (name == "plain") chip = PlayerChipPlain;
-  else if (name == "6581") chip = PlayerChip6581;
-  else if (name == "8580") chip = PlayerChip8580;
-  else if (name == "auto") chip = PlayerChipAuto;
-  else return false;
-  return true;
-}
-
 namespace {
 
 // A header's 2-bit model field: 8580 alone gives the 8580, 0 the fallback.

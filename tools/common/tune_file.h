@@ -23,6 +23,13 @@ enum class TuneUse {
   Show,  // a PSID or RSID image, for showing its header
 };
 
+// Reads a whole regular file of at most `limit` bytes; false with a
+// one-line message that names it and gives the system's reason ("is too
+// large to be " + too_large past the limit). Pipes, devices and folders
+// are refused without waiting on them.
+bool ReadRegularFile(const std::string &path, size_t limit, const std::string &too_large, std::string &bytes,
+                     std::string &error);
+
 // Reads the file and checks it for `use`; false with a message otherwise.
 bool ReadTuneFile(const std::string &path, TuneUse use, Tune &tune, std::string &error);
 

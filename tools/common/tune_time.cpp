@@ -31,7 +31,7 @@ std::vector<std::string> SplitFields(const std::string &text) {
   return fields;
 }
 
-// The fraction digits as samples: round(f / 10^k * 44100), halves up.
+// The fraction digits as samples: round(f / 10^k * the sample rate), halves up.
 uint64_t FractionSamples(uint64_t digits_value, size_t digit_count) {
   uint64_t scale = 1;
   for (size_t i = 0; i < digit_count; i++) scale *= 10;

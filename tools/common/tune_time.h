@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <string>
 
-constexpr uint64_t kTuneSampleRate = 44100;
+#include "quavette.h"
+
+constexpr uint64_t kTuneSampleRate = QuavetteSampleRate;
 
 // `[[h:]m:]s[.fff]`: seconds alone may be any size ("90"); after a minute
 // field they are below 60, and so are minutes after an hour field. Up to

@@ -1,5 +1,7 @@
 #include "wav_file.h"
 
+#include "quavette.h"
+
 namespace {
 
 void Put16(std::vector<uint8_t> &out, uint32_t value) {
@@ -21,7 +23,7 @@ void PutTag(std::vector<uint8_t> &out, const char *tag) {
 uint32_t WavMaxFrames(uint32_t channels) { return (0xFFFFFFFFu - 36) / (channels * 2); }
 
 std::vector<uint8_t> WavHeader(uint32_t frames, uint32_t channels) {
-  const uint32_t rate = 44100, bits = 16;
+  const uint32_t rate = QuavetteSampleRate, bits = 16;
   const uint32_t block_align = channels * bits / 8;
   const uint32_t data_bytes = frames * block_align;
   std::vector<uint8_t> h;

@@ -29,7 +29,7 @@ bool Configure(AlsaOutput &out, std::string &error) {
   int e = snd_pcm_set_params(out.pcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, 2,
                              QuavetteSampleRate, 1, kLatencyMicroseconds);
   if (e < 0) {
-    error = std::string("44100 Hz 16-bit stereo: ") + snd_strerror(e);
+    error = std::to_string(QuavetteSampleRate) + " Hz 16-bit stereo: " + snd_strerror(e);
     return false;
   }
   snd_pcm_uframes_t buffer = 0, period = 0;

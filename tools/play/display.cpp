@@ -8,29 +8,51 @@
 
 namespace {
 
-const int kBarWidth = 30;    // the progress bar
-const int kMeterWidth = 30;  // an envelope meter at full level
-const char kKeys[] =
-    "space pause  s stop  Enter restart  Left/Right song  , . seek 10 s  p n file  q quit";
+// The widest the progress bar and an envelope meter at full level are
+// drawn; narrower terminals get them shorter, down to kNarrowest.
+const int kBarWidth = 30;
+const int kMeterWidth = 30;
+const int kNarrowest = 4;
+// The key legend, wrapped between entries to the terminal's width.
+const char *const kKeys[] = {"space pause", "s stop", "Enter restart", "Left/Right song", ", . seek 10 s",
+                             "p n file", "1 2 3 mute", "q quit"};
+
+int Width(int room, int widest) { return room < kNarrowest ? kNarrowest : room > widest ? widest : room; }
 
 std::string Bar(uint64_t part, uint64_t whole, int width) {
   const int filled = whole ? (int)(part >= whole ? width : part * (uint64_t)width / whole) : 0;
   return "[" + std::string((size_t)filled, '#') + std::string((size_t)(width - filled), '-') + "]";
 }
 
-std::string TimeLine(const DisplayView &v) {
+std::string TimeLine(const DisplayView &v, int columns) {
   std::string line = " Time      " + FormatTuneTime(v.elapsed_samples);
   if (v.length_samples == 0) return line + " (no end)";
-  return line + " / " + FormatTuneTime(v.length_samples) + "  " +
-         Bar(v.elapsed_samples, v.length_samples, kBarWidth);
+  line += " / " + FormatTuneTime(v.length_samples) + "  ";
+  // The bar and its brackets in what is left, with a column to spare.
+  const int room = columns - (int)line.size() - 3;
+  return room < kNarrowest ? line : line + Bar(v.elapsed_samples, v.length_samples, Width(room, kBarWidth));
 }
 
-std::string Meter(int voice, int32_t level) {
+std::string Meter(int voice, int32_t level, bool muted, int columns) {
+  const std::string label = " Voice " + std::to_string(voice) + (muted ? " m |" : "   |");
+  const int width = Width(columns - (int)label.size() - 2, kMeterWidth);
   const uint64_t full = 255;
   const uint64_t clamped = level < 0 ? 0 : (uint64_t)level > full ? full : (uint64_t)level;
-  const int filled = (int)((clamped * kMeterWidth + full / 2) / full);
-  return " Voice " + std::to_string(voice) + "   |" + std::string((size_t)filled, '=') +
-         std::string((size_t)(kMeterWidth - filled), ' ') + "|";
+  const int filled = (int)((clamped * (uint64_t)width + full / 2) / full);
+  return label + std::string((size_t)filled, '=') + std::string((size_t)(width - filled), ' ') + "|";
+}
+
+void AddKeys(std::vector<std::string> &lines, int columns) {
+  std::string line;
+  for (const char *key : kKeys) {
+    const std::string entry = key;
+    if (!line.empty() && (int)(line.size() + 2 + entry.size()) > columns) {
+      lines.push_back(line);
+      line.clear();
+    }
+    line += (line.empty() ? " " : "  ") + entry;
+  }
+  lines.push_back(line);
 }
 
 // Cuts a line to columns characters, counting a UTF-8 sequence as one.
@@ -81,13 +103,13 @@ std::vector<std::string> Lines(const DisplayView &v, int columns) {
   lines.push_back(" Author    " + DisplayPrintable(v.author));
   lines.push_back(" Released  " + DisplayPrintable(v.released));
   lines.push_back(" Song      " + std::to_string(v.song) + "/" + std::to_string(v.songs));
-  lines.push_back(TimeLine(v));
-  for (int i = 0; i < 3; i++) lines.push_back(Meter(i + 1, v.envelopes[i]));
+  lines.push_back(TimeLine(v, columns));
+  for (int i = 0; i < 3; i++) lines.push_back(Meter(i + 1, v.envelopes[i], v.muted[i], columns));
   lines.push_back(" Status    " + v.status + (v.underruns ? "    underruns " + std::to_string(v.underruns) : ""));
   for (const std::string &w : v.warnings) AddWrapped(lines, " Warning   ", DisplayPrintable(w), columns);
   if (!v.message.empty()) AddWrapped(lines, " Note      ", DisplayPrintable(v.message), columns);
   lines.push_back("");
-  lines.push_back(std::string(" ") + kKeys);
+  AddKeys(lines, columns);
   return lines;
 }
 

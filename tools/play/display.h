@@ -17,6 +17,7 @@ struct DisplayView {
   uint32_t length_samples = 0;         // 0: plays until a key ends it
   std::string status;                  // playing, paused, stopped, seeking
   int32_t envelopes[3] = {};           // the voices' envelope levels, 0 to 255
+  bool muted[3] = {};                  // the voices left out of the mix (keys 1 to 3)
   uint32_t underruns = 0;
   std::vector<std::string> warnings;
   std::string message;                 // the last thing that went wrong, if any

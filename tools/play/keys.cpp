@@ -16,7 +16,10 @@ bool CommandForKey(char key, Command &command) {
     case '.': case '>': command = Command::SeekForward; return true;
     case 'p': case 'P': command = Command::PreviousFile; return true;
     case 'n': case 'N': command = Command::NextFile; return true;
-    case 'q': case 'Q': case 0x03: command = Command::Quit; return true;
+    case 'q': case 'Q': command = Command::Quit; return true;
+    case '1': command = Command::ToggleVoice1; return true;
+    case '2': command = Command::ToggleVoice2; return true;
+    case '3': command = Command::ToggleVoice3; return true;
     default: return false;
   }
 }

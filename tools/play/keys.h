@@ -15,7 +15,10 @@ enum class Command {
   SeekForward,   // .  10 s on
   PreviousFile,  // p
   NextFile,      // n
-  Quit,          // q, Ctrl-C
+  Quit,          // q (Ctrl-C is SIGINT)
+  ToggleVoice1,  // 1: voice 1 muted or heard again
+  ToggleVoice2,  // 2
+  ToggleVoice3,  // 3
 };
 
 // A terminal sends the arrow keys as escape sequences, which a read may

@@ -19,6 +19,7 @@
 #include "playlist.h"
 #include "quavette.h"
 #include "signals.h"
+#include "stuck_watch.h"
 #include "terminal.h"
 #include "tune_time.h"
 #include "warning_lines.h"
@@ -31,6 +32,8 @@ const uint32_t kSeekStep = 10 * QuavetteSampleRate;  // what , and . move
 // Run on between two looks at the keys: about 2 ms of work, so a long
 // seek (backwards, late in a long song) never holds up a key.
 const uint32_t kSeekSlice = QuavetteSampleRate;
+// How long a song the database does not list plays without -t.
+const uint64_t kDefaultLength = 180 * (uint64_t)QuavetteSampleRate;
 const auto kDrawInterval = std::chrono::milliseconds(100);
 // Periods written in one turn before the keys are read again.
 const int kWritesPerTurn = 4;
@@ -42,6 +45,7 @@ struct Playback {
   Playlist list;
   KeyDecoder decoder;
   Status status = Status::Playing;
+  uint32_t muted = 0;            // the voices muted (-u, keys 1 to 3), kept across songs and files
   uint32_t length = 0;           // of the song in play, in samples; 0: no end
   bool seeking = false;          // running on towards seek_target
   uint32_t seek_target = 0;
@@ -50,7 +54,9 @@ struct Playback {
   bool failed = false;           // the device failed
   std::string note;              // the latest thing to tell, on the display
   std::vector<std::string> skipped;
+  std::vector<std::string> ended;  // songs ended early, told again at exit
   std::vector<int16_t> block;
+  StuckWatch watch;
   Clock::time_point next_draw;
 };
 
@@ -109,11 +115,13 @@ void SongBegins(Playback &p, uint32_t start) {
   const Tune &tune = p.list.tune;
   const uint64_t known = p.setup.lengths->SongLength(tune.image.data(), tune.image.size(),
                                                      SongInPlay(p));
-  const uint32_t played = p.setup.options->length;
+  const PlayOptions &o = *p.setup.options;
+  const uint64_t played = o.has_length ? o.length : kDefaultLength;
   const uint64_t end = known ? known : played ? (uint64_t)start + played : 0;
   p.length = end > UINT32_MAX ? UINT32_MAX : (uint32_t)end;
   p.status = Status::Playing;
   p.seeking = false;
+  p.watch.Reset();
   if (!p.setup.display) PrintSongLine(p);
 }
 
@@ -124,6 +132,7 @@ void SeekTo(Playback &p, uint32_t target) {
   if (target < QuavetteEnginePosition(p.list.engine.get())) QuavetteEngineSeek(p.list.engine.get(), 0);
   p.seek_target = target;
   p.seeking = QuavetteEnginePosition(p.list.engine.get()) < target;
+  p.watch.Reset();
 }
 
 void SeekSlice(Playback &p) {
@@ -133,22 +142,37 @@ void SeekSlice(Playback &p) {
   p.seeking = QuavetteEnginePosition(p.list.engine.get()) < p.seek_target;
 }
 
+// Why a tune cannot start as asked, in the renderer's words: it has no
+// song -s, or its song ends at -b or before, by the database.
+std::string StartRefusal(const Playback &p, const Tune &tune) {
+  const PlayOptions &o = *p.setup.options;
+  const unsigned songs = PlayableSongs(tune.header), start = tune.header.start_song & 0xFF;
+  if (o.song > songs) {
+    return "song " + std::to_string(o.song) + " is out of range: " + tune.name + " has " + std::to_string(songs) +
+           " song(s)";
+  }
+  if (!o.begin) return "";
+  const unsigned number = o.song && o.song <= songs ? o.song : start ? start : 1;
+  const uint64_t end = p.setup.lengths->SongLength(tune.image.data(), tune.image.size(), number - 1);
+  if (!end || o.begin < end) return "";
+  return tune.name + ": -b " + FormatTuneTimeExact(o.begin) + " is not before song " + std::to_string(number) +
+         "'s end at " + FormatTuneTimeExact(end);
+}
+
 // Loads the first file from first on (in steps of direction) that plays,
 // and starts its song. false when none does.
 bool StartFile(Playback &p, size_t first, int direction) {
   SongEnds(p);
-  if (!PlaylistLoadFrom(p.list, first, direction,
-                        [&](const std::string &why) { ReportSkipped(p, why); })) {
+  const PlayOptions &o = *p.setup.options;
+  if (!PlaylistLoadFrom(p.list, first, direction, [&](const std::string &why) { ReportSkipped(p, why); },
+                        [&](const Tune &tune) { return StartRefusal(p, tune); })) {
     return false;
   }
-  const PlayOptions &o = *p.setup.options;
-  // As the renderer does with -s: the song is started again after the load.
-  if (o.song && !QuavetteEngineStartSong(p.list.engine.get(), (uint8_t)(o.song - 1))) {
-    Tell(p, p.list.files[p.list.current] + " has " + std::to_string(p.list.songs) +
-                " song(s): playing its default song");
-  }
-  SongBegins(p, o.start);
-  if (o.start) SeekTo(p, o.start);
+  // As the renderer does with -s: the song is started again after the
+  // load (StartRefusal has passed over a tune without it).
+  if (o.song) QuavetteEngineStartSong(p.list.engine.get(), (uint8_t)(o.song - 1));
+  SongBegins(p, (uint32_t)o.begin);
+  if (o.begin) SeekTo(p, (uint32_t)o.begin);
   return true;
 }
 
@@ -160,6 +184,7 @@ void Restart(Playback &p, Status status) {
   Cut(p);
   QuavetteEngineSeek(p.list.engine.get(), 0);
   p.seeking = false;
+  p.watch.Reset();
   p.status = status;
 }
 
@@ -206,6 +231,14 @@ void ChangeFile(Playback &p, int direction) {
   }
 }
 
+// A voice muted or heard again from the next sample; what the device
+// holds already is dropped, so the change is heard at once.
+void ToggleVoice(Playback &p, unsigned voice) {
+  p.muted ^= 1u << voice;
+  QuavetteEngineMuteVoices(p.list.engine.get(), p.muted);
+  Cut(p);
+}
+
 void Apply(Playback &p, Command command) {
   switch (command) {
     case Command::PauseResume: TogglePause(p); break;
@@ -218,6 +251,9 @@ void Apply(Playback &p, Command command) {
     case Command::PreviousFile: ChangeFile(p, -1); break;
     case Command::NextFile: ChangeFile(p, +1); break;
     case Command::Quit: p.quit = true; break;
+    case Command::ToggleVoice1: ToggleVoice(p, 0); break;
+    case Command::ToggleVoice2: ToggleVoice(p, 1); break;
+    case Command::ToggleVoice3: ToggleVoice(p, 2); break;
   }
 }
 
@@ -237,12 +273,24 @@ void Fill(Playback &p) {
     uint32_t count = out.period_frames;
     if (p.length && p.length - position < count) count = p.length - position;
     if (AlsaWritable(out) < count) return;
-    QuavetteEngineRender(p.list.engine.get(), p.block.data(), count);
+    count = p.watch.Render(p.list.engine.get(), p.block.data(), count);
     std::string error;
-    if (!AlsaWrite(out, p.block.data(), count, error)) {
+    if (count && !AlsaWrite(out, p.block.data(), count, error)) {
       Tell(p, error);
       p.failed = true;
       return;
+    }
+    if (p.watch.Stuck()) {
+      // Nothing but the bound's silence would follow: on to the next file.
+      const std::string line = StuckLine(p.list.engine.get(), QuavetteEnginePosition(p.list.engine.get()));
+      const std::string warning = DisplayPrintable(p.list.files[p.list.current]) + ": " + line;
+      if (p.setup.display) {
+        p.note = warning;
+        p.ended.push_back(warning);
+      } else {
+        std::fprintf(stderr, "quavette-play: warning: %s\n", warning.c_str());
+      }
+      if (!StartFile(p, p.list.current + 1, +1)) p.finished = true;
     }
   }
 }
@@ -272,6 +320,7 @@ DisplayView View(const Playback &p) {
   v.status = StatusText(p);
   const uint32_t levels = QuavetteEngineLevels(p.list.engine.get());
   for (int i = 0; i < 3 && p.status != Status::Stopped; i++) v.envelopes[i] = (int32_t)(levels >> 8 * i & 0xFF);
+  for (int i = 0; i < 3; i++) v.muted[i] = (p.muted >> i & 1) != 0;
   v.underruns = p.setup.output->underruns;
   v.warnings = SongWarnings(p);
   v.message = p.note;
@@ -279,12 +328,15 @@ DisplayView View(const Playback &p) {
 }
 
 void Draw(Playback &p) {
+  if (!p.setup.display) return;
+  // A new size is drawn at once, on a cleared screen.
+  const bool resized = SignalsTakeResize();
   const Clock::time_point now = Clock::now();
-  if (!p.setup.display || now < p.next_draw) return;
+  if (!resized && now < p.next_draw) return;
   p.next_draw = now + kDrawInterval;
   int columns, rows;
   TerminalSize(columns, rows);
-  const std::string clear = SignalsTakeResize() ? "\033[2J" : "";
+  const std::string clear = resized ? "\033[2J" : "";
   TerminalWrite(clear + DisplayFrame(View(p), columns, rows));
 }
 
@@ -307,6 +359,26 @@ void Wait(Playback &p) {
   poll(fds.data(), (nfds_t)fds.size(), timeout);
 }
 
+// Ctrl-Z: the sound held and the terminal given back while stopped; on
+// fg, the terminal taken again, the screen drawn whole and the sound on
+// from where it was.
+void Suspend(Playback &p) {
+  const bool playing = p.status == Status::Playing && !p.seeking;
+  // Not played out first, as a pause without the device's own does: what
+  // plays it may be stopped with the player.
+  if (playing && p.setup.output->can_pause) {
+    AlsaPause(*p.setup.output, true);
+  } else if (playing) {
+    Cut(p);
+  }
+  TerminalRestore();
+  std::fflush(stdout);
+  SignalsSuspendNow();
+  if (p.setup.keys && !TerminalEnter(p.setup.display)) p.setup.keys = p.setup.display = false;
+  if (playing) AlsaPause(*p.setup.output, false);
+  p.next_draw = Clock::time_point();
+}
+
 int ExitCode(const Playback &p, bool started) {
   if (SignalsQuitRequested()) return 128 + SignalsQuitRequested();
   return started && !p.failed ? 0 : 1;
@@ -317,10 +389,10 @@ int ExitCode(const Playback &p, bool started) {
 int PlaybackRun(const PlaybackSetup &setup) {
   Playback p;
   p.setup = setup;
-  p.list.files = setup.options->files;
+  p.list.files = setup.options->inputs;
   // From the first load on.
-  QuavetteEngineSetMachine(p.list.engine.get(), setup.options->machine);
-  QuavetteEngineSetChip(p.list.engine.get(), setup.options->chip);
+  ApplyMachineOptions(p.list.engine.get(), *setup.options);
+  p.muted = setup.options->muted;
   p.block.resize(setup.output->period_frames);
   const bool started = StartFile(p, 0, +1);
   while (started && !p.quit && !p.finished && !p.failed && !SignalsQuitRequested()) {
@@ -331,6 +403,7 @@ int PlaybackRun(const PlaybackSetup &setup) {
     }
     Draw(p);
     Wait(p);
+    if (SignalsTakeSuspend()) Suspend(p);
     if (setup.keys) {
       const std::vector<Command> commands = KeysDecode(p.decoder, TerminalReadKeys());
       for (Command command : commands) Apply(p, command);
@@ -348,6 +421,7 @@ int PlaybackRun(const PlaybackSetup &setup) {
   // What the display showed for a moment, told again where it stays.
   if (setup.display) {
     for (const std::string &why : p.skipped) std::fprintf(stderr, "quavette-play: %s; skipped\n", why.c_str());
+    for (const std::string &why : p.ended) std::fprintf(stderr, "quavette-play: warning: %s\n", why.c_str());
     if (p.failed) std::fprintf(stderr, "quavette-play: %s\n", p.note.c_str());
   }
   if (!started) std::fprintf(stderr, "quavette-play: no file of the playlist could be played\n");

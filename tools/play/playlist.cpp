@@ -4,9 +4,11 @@
 
 namespace {
 
-bool LoadFile(Playlist &list, size_t index, std::string &error) {
+bool LoadFile(Playlist &list, size_t index, const TuneCheck &check, std::string &error) {
   Tune tune;
   if (!ReadTuneFile(list.files[index], TuneUse::Play, tune, error)) return false;
+  error = check(tune);
+  if (!error.empty()) return false;
   // The checks above are the loader's own, so it takes the image.
   if (!QuavetteEngineLoad(list.engine.get(), tune.image.data(), (uint32_t)tune.image.size())) {
     error = list.files[index] + " is not a PSID tune";
@@ -26,10 +28,11 @@ bool LoadFile(Playlist &list, size_t index, std::string &error) {
 
 }  // namespace
 
-bool PlaylistLoadFrom(Playlist &list, size_t first, int direction, const SkipReport &skipped) {
+bool PlaylistLoadFrom(Playlist &list, size_t first, int direction, const SkipReport &skipped,
+                      const TuneCheck &check) {
   for (size_t i = first; i < list.files.size(); i += (size_t)(ptrdiff_t)direction) {
     std::string error;
-    if (LoadFile(list, i, error)) return true;
+    if (LoadFile(list, i, check, error)) return true;
     skipped(error);
   }
   return false;

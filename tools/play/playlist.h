@@ -25,9 +25,14 @@ struct Playlist {
 // Told of each file passed over, with the reason in one line.
 typedef std::function<void(const std::string &why)> SkipReport;
 
-// Loads the first file that plays, from index first on in steps of
-// direction (+1 or -1), and starts its default song. false when none
-// does: then nothing has changed.
-bool PlaylistLoadFrom(Playlist &list, size_t first, int direction, const SkipReport &skipped);
+// Asked of each file read, before it is loaded: empty when it may play,
+// else why not.
+typedef std::function<std::string(const Tune &tune)> TuneCheck;
+
+// Loads the first file that plays (and passes check), from index first on
+// in steps of direction (+1 or -1), and starts its default song. false
+// when none does: then nothing has changed.
+bool PlaylistLoadFrom(Playlist &list, size_t first, int direction, const SkipReport &skipped,
+                      const TuneCheck &check);
 
 #endif

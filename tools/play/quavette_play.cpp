@@ -22,14 +22,14 @@ int Fail(const std::string &message) {
 int main(int argc, char **argv) {
   PlayOptions options;
   std::string error;
-  switch (ParseOptions(argc, argv, options, error)) {
-    case ParseResult::Exit: return 0;
-    case ParseResult::Fail: return Fail(error);
-    case ParseResult::Play: break;
+  switch (ParseToolOptions(Tool::Play, argc, argv, options, error)) {
+    case OptionsOutcome::Done: return 0;
+    case OptionsOutcome::Failed: return Fail(error);
+    case OptionsOutcome::Run: break;
   }
   SongLengths lengths;
   std::string warning;
-  if (!LoadToolSongLengths(options.song_lengths, lengths, error, warning)) return Fail(error);
+  if (!LoadToolSongLengths(options.songlengths, lengths, error, warning)) return Fail(error);
   if (!warning.empty()) std::fprintf(stderr, "quavette-play: warning: %s\n", warning.c_str());
 
   SignalsInstall();
@@ -44,5 +44,8 @@ int main(int argc, char **argv) {
   const int code = PlaybackRun(setup);
   TerminalRestore();
   AlsaClose(output);
+  // Ended by Ctrl-C or a signal: as that signal ends a program, so that a
+  // shell loop over files stops too.
+  SignalsEndByRequest();
   return code;
 }

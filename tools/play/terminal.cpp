@@ -1,7 +1,8 @@
-// Raw mode: no line editing, no echo and no signal keys (Ctrl-C arrives as
-// a key and quits like q, so a half-drawn display never outlives the
-// program). Output processing stays on, so a newline still returns the
-// carriage.
+// Raw mode: no line editing and no echo. The signal keys stay: Ctrl-C
+// interrupts the player as it does any program (so a shell loop over
+// files ends with it), and Ctrl-Z suspends it; the loop restores the
+// terminal for both (signals.h). Output processing stays on, so a newline
+// still returns the carriage.
 #include "terminal.h"
 
 #include <sys/ioctl.h>
@@ -40,7 +41,7 @@ bool TerminalEnter(bool show_display) {
   termios raw;
   if (tcgetattr(STDIN_FILENO, &saved_settings) != 0) return false;
   raw = saved_settings;
-  raw.c_lflag &= ~(ICANON | ECHO | ISIG | IEXTEN);
+  raw.c_lflag &= ~(ICANON | ECHO | IEXTEN);
   raw.c_iflag &= ~(IXON | ICRNL | INLCR | IGNCR);
   raw.c_cc[VMIN] = 0;
   raw.c_cc[VTIME] = 0;

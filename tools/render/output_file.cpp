@@ -63,18 +63,38 @@ bool OutputFile::Open(const std::string &target, std::string &error) {
 }
 
 bool OutputFile::Write(const std::vector<uint8_t> &bytes) {
-  return file_ && std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size();
+  errno = 0;
+  if (file_ && std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size()) return true;
+  write_errno_ = errno ? errno : EIO;
+  return false;
+}
+
+bool OutputFile::Rewrite(const std::vector<uint8_t> &bytes) {
+  if (!file_ || partial_.empty()) return false;
+  const long end = std::ftell(file_);
+  if (end < 0 || std::fseek(file_, 0, SEEK_SET) != 0) return false;
+  const bool written = Write(bytes);
+  return std::fseek(file_, end, SEEK_SET) == 0 && written;
+}
+
+std::string OutputFile::WriteError() const {
+  return "cannot write " + (to_stdout_ ? std::string("to standard output") : target_) + ": " +
+         std::strerror(write_errno_ ? write_errno_ : EIO);
 }
 
 bool OutputFile::Commit(std::string &error) {
   if (to_stdout_) {
     file_ = nullptr;
+    errno = 0;
     if (std::fflush(stdout) == 0) return true;
-    error = "cannot write to standard output";
+    write_errno_ = errno ? errno : EIO;
+    error = WriteError();
     return false;
   }
+  errno = 0;
   const bool closed = file_ && std::fclose(file_) == 0;
   file_ = nullptr;
+  if (!closed) write_errno_ = errno ? errno : EIO;
   bool placed = closed;
   if (closed && !partial_.empty()) {
 #ifdef _WIN32
@@ -82,13 +102,14 @@ bool OutputFile::Commit(std::string &error) {
 #else
     placed = std::rename(partial_.c_str(), target_.c_str()) == 0;
 #endif
+    if (!placed) write_errno_ = errno ? errno : EIO;
   }
   if (placed) {
     partial_.clear();
     return true;
   }
   Abandon();
-  error = "cannot write " + target_;
+  error = WriteError();
   return false;
 }
 

@@ -10,6 +10,9 @@
 #include "owned_engine.h"
 #include "quavette.h"
 #include "tune_time.h"
+#include "report.h"
+#include "stems.h"
+#include "stuck_watch.h"
 #include "warning_lines.h"
 #include "wav_file.h"
 #include "write_trace.h"
@@ -19,7 +22,7 @@ namespace {
 // Samples rendered and written per step: one second, so the file is
 // written in large pieces and an interrupt is seen within a few
 // milliseconds of rendering.
-const uint32_t kBlockSamples = 44100;
+const uint32_t kBlockSamples = QuavetteSampleRate;
 
 // Starts the job's song and runs it on to the output's first sample, a
 // second at a time so an interrupt is not kept waiting by a long -b. The
@@ -40,8 +43,7 @@ bool StartAtBegin(QuavetteEngine *engine, const OutputJob &job, const Tune &tune
   return true;
 }
 
-std::string SummaryLine(const TuneInfo &tune_info, const OutputJob &job, double seconds) {
-  const uint64_t samples = job.end - job.begin;
+std::string SummaryLine(const TuneInfo &tune_info, const OutputJob &job, uint64_t samples, double seconds) {
   char text[160];
   std::snprintf(text, sizeof text, ", song %u/%u, %s", job.song_number, job.song_count,
                 FormatTuneTimeExact(samples).c_str());
@@ -53,30 +55,68 @@ std::string SummaryLine(const TuneInfo &tune_info, const OutputJob &job, double 
   return line;
 }
 
-// Renders and writes the span; false when a write fails or an interrupt
-// comes.
+// The block faded and packed for the output's format.
+void Pack(std::vector<uint8_t> &bytes, int16_t *block, uint32_t take, uint64_t position, const OutputJob &job,
+          const RenderOptions &options) {
+  ApplyFade(block, take, position, job.end, job.fade);
+  bytes.clear();
+  if (options.mono) {
+    AppendMonoSamples(bytes, block, take);
+  } else {
+    AppendStereoSamples(bytes, block, take);
+  }
+}
+
+// Renders and writes the span, and each stem's beside it; false when a
+// write fails or an interrupt comes.
 bool WriteSamples(QuavetteEngine *engine, const OutputJob &job, const RenderOptions &options, size_t index,
-                  OutputFile &out, Report &report) {
+                  OutputFile &out, Stems &stems, Report &report, uint64_t &written) {
   const uint64_t total = job.end - job.begin;
+  StuckWatch watch;
   std::vector<int16_t> block(kBlockSamples);
   std::vector<uint8_t> bytes = WavHeader((uint32_t)total, options.mono ? 1 : 2);
   bytes.reserve((size_t)kBlockSamples * 4);
   if (!out.Write(bytes)) return false;
-  for (uint64_t done = 0; done < total;) {
+  for (size_t v = 0; v < stems.Count(); v++) {
+    if (!stems.FileOf(v).Write(bytes)) return false;
+  }
+  uint64_t done = 0;
+  while (done < total) {
     if (InterruptRequested()) return false;
-    const uint32_t take = (uint32_t)(total - done < kBlockSamples ? total - done : kBlockSamples);
-    QuavetteEngineRender(engine, block.data(), take);
-    ApplyFade(block.data(), take, job.begin + done, job.end, job.fade);
-    bytes.clear();
-    if (options.mono) {
-      AppendMonoSamples(bytes, block.data(), take);
-    } else {
-      AppendStereoSamples(bytes, block.data(), take);
-    }
+    const uint32_t want = (uint32_t)(total - done < kBlockSamples ? total - done : kBlockSamples);
+    const uint32_t take = watch.Render(engine, block.data(), want);
+    Pack(bytes, block.data(), take, job.begin + done, job, options);
     if (!out.Write(bytes)) return false;
+    for (size_t v = 0; v < stems.Count(); v++) {
+      QuavetteEngineRender(stems.EngineOf(v), block.data(), take);
+      Pack(bytes, block.data(), take, job.begin + done, job, options);
+      if (!stems.FileOf(v).Write(bytes)) return false;
+    }
     done += take;
     report.Progress(index, done, total);
+    if (watch.Stuck()) break;
   }
+  written = done;
+  if (done == total) return true;
+  // The song ended early: the file's header says so, or, where the output
+  // cannot be rewritten, the rest is silence, which costs nothing to make.
+  Warn(report, job.tune_name + ": " + StuckLine(engine, (uint32_t)(job.begin + done)));
+  bool rewritten = out.Rewrite(WavHeader((uint32_t)done, options.mono ? 1 : 2));
+  for (size_t v = 0; rewritten && v < stems.Count(); v++) {
+    rewritten = stems.FileOf(v).Rewrite(WavHeader((uint32_t)done, options.mono ? 1 : 2));
+  }
+  if (rewritten) return true;
+  bytes.assign((size_t)kBlockSamples * (options.mono ? 2 : 4), 0);
+  for (uint64_t left = total - done; left;) {
+    const uint64_t take = left < kBlockSamples ? left : kBlockSamples;
+    bytes.resize((size_t)take * (options.mono ? 2 : 4));
+    if (!out.Write(bytes)) return false;
+    for (size_t v = 0; v < stems.Count(); v++) {
+      if (!stems.FileOf(v).Write(bytes)) return false;
+    }
+    left -= take;
+  }
+  written = total;
   return true;
 }
 
@@ -110,8 +150,7 @@ bool RenderOutput(const OutputJob &job, const RenderOptions &options, size_t ind
     return false;
   }
   Engine engine;
-  QuavetteEngineSetMachine(engine.get(), options.machine);
-  QuavetteEngineSetChip(engine.get(), options.chip);
+  ApplyMachineOptions(engine.get(), options);
   WriteTrace trace;
   if (!trace.Open(options.writes, error)) {
     Refuse(report, error);
@@ -123,18 +162,40 @@ bool RenderOutput(const OutputJob &job, const RenderOptions &options, size_t ind
     Refuse(report, error);
     return false;
   }
-  if (!WriteSamples(engine.get(), job, options, index, out, report)) {
-    out.Abandon();
-    if (!InterruptRequested()) Refuse(report, "cannot write " + (job.path == "-" ? "to standard output" : job.path));
+  // Each stem's engine plays the same song from the same start, with the
+  // other voices muted.
+  Stems stems;
+  if (options.stems && job.path == "-") {
+    Refuse(report, "--stems writes its files beside the output, so it needs a file, not standard output");
     return false;
   }
-  if (!out.Commit(error) || !trace.Commit(error)) {
+  if (options.stems) {
+    if (!stems.Open(job.path, 3, error)) {
+      Refuse(report, error);
+      return false;
+    }
+    WriteTrace none;
+    for (size_t v = 0; v < stems.Count(); v++) {
+      QuavetteEngine *stem = stems.EngineOf(v);
+      ApplyMachineOptions(stem, options);
+      QuavetteEngineMuteVoices(stem, Stems::SoloMask(v));
+      if (!StartAtBegin(stem, job, tune, none)) return false;
+    }
+  }
+  uint64_t written = 0;
+  if (!WriteSamples(engine.get(), job, options, index, out, stems, report, written)) {
+    out.Abandon();
+    stems.Abandon();
+    if (!InterruptRequested()) Refuse(report, out.WriteError());
+    return false;
+  }
+  if (!out.Commit(error) || !stems.Commit(error) || !trace.Commit(error)) {
     Refuse(report, error);
     return false;
   }
   for (const std::string &line : SongWarnings(engine.get(), job.tune_name)) report.Line(line);
-  report.Progress(index, job.end - job.begin, job.end - job.begin);
+  report.Progress(index, written, written);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  report.Line(SummaryLine(*QuavetteEngineTuneInfo(engine.get()), job, seconds));
+  report.Line(SummaryLine(*QuavetteEngineTuneInfo(engine.get()), job, written, seconds));
   return true;
 }

@@ -1,5 +1,6 @@
 #include "render_plan.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -33,26 +34,76 @@ std::string SongSuffix(unsigned song_number, unsigned song_count) {
   return text;
 }
 
-std::string TargetPath(const RenderOptions &options, const std::string &file_name) {
+// The folder an input's outputs go to below -d: with --tree, the tune's
+// folder as it lies below `tree_base`; else none.
+fs::path TreeFolder(const fs::path &tree_base, const std::string &tune_path) {
+  if (tree_base.empty() || tune_path.empty()) return fs::path();
+  std::error_code ec;
+  const fs::path folder = fs::weakly_canonical(fs::absolute(tune_path), ec).parent_path();
+  if (ec) return fs::path();
+  const fs::path relative = folder.lexically_relative(tree_base);
+  // tree_base is an ancestor of every input's folder, so this cannot climb
+  // out of -d; a path that would is not mirrored at all.
+  if (relative.empty() || *relative.begin() == "..") return fs::path();
+  return relative == "." ? fs::path() : relative;
+}
+
+std::string TargetPath(const RenderOptions &options, const fs::path &tree_folder, const std::string &file_name) {
   if (!options.output.empty()) return options.output;
-  return options.folder.empty() ? file_name : (fs::path(options.folder) / file_name).string();
+  const fs::path path = fs::path(options.folder) / tree_folder / file_name;
+  return path.lexically_normal().string();
+}
+
+bool IsBelow(const fs::path &path, const fs::path &base) {
+  auto p = path.begin();
+  for (auto b = base.begin(); b != base.end(); ++b, ++p) {
+    if (b->empty()) continue;  // a trailing separator
+    if (p == path.end() || *p != *b) return false;
+  }
+  return true;
+}
+
+// Where --tree mirrors the tunes' folders from: HVSC_BASE when every tune
+// lies under it, else the deepest folder all of them lie under.
+fs::path TreeBase(const RenderOptions &options) {
+  std::vector<fs::path> folders;
+  std::error_code ec;
+  for (const std::string &input : options.inputs) {
+    const fs::path folder = fs::weakly_canonical(fs::absolute(input), ec).parent_path();
+    if (!ec) folders.push_back(folder);
+  }
+  if (folders.empty()) return fs::path();
+  const char *hvsc = std::getenv("HVSC_BASE");
+  if (hvsc && *hvsc) {
+    const fs::path base = fs::weakly_canonical(fs::absolute(hvsc), ec);
+    bool all_below = !ec;
+    for (const fs::path &folder : folders) all_below = all_below && IsBelow(folder, base);
+    if (all_below) return base;
+  }
+  fs::path common = folders[0];
+  for (const fs::path &folder : folders) {
+    fs::path shared;
+    for (auto a = common.begin(), b = folder.begin(); a != common.end() && b != folder.end() && *a == *b; ++a, ++b) {
+      shared /= *a;
+    }
+    common = shared;
+  }
+  return common;
 }
 
 // The span of the song an output holds; false with a message.
 bool SongSpan(const RenderOptions &options, const Tune &tune, const SongLengths &db, unsigned song_index,
               OutputJob &job, std::string &error) {
-  uint64_t end;
-  if (options.has_length) {
-    end = options.begin + options.length;
-  } else {
-    const uint64_t known = db.SongLength(tune.image.data(), tune.image.size(), song_index);
-    end = known ? known : kDefaultEnd;
-    if (options.begin >= end) {
-      error = tune.name + ": -b " + FormatTuneTimeExact(options.begin) + " is not before song " +
-              std::to_string(job.song_number) + "'s end at " + FormatTuneTimeExact(end);
-      return false;
-    }
+  // A start at or past the song's end is refused, as the player refuses
+  // it: the end the database knows, else (without -t) the default one.
+  const uint64_t known = db.SongLength(tune.image.data(), tune.image.size(), song_index);
+  const uint64_t song_end = known ? known : options.has_length ? 0 : kDefaultEnd;
+  if (song_end && options.begin >= song_end) {
+    error = tune.name + ": -b " + FormatTuneTimeExact(options.begin) + " is not before song " +
+            std::to_string(job.song_number) + "'s end at " + FormatTuneTimeExact(song_end);
+    return false;
   }
+  const uint64_t end = options.has_length ? options.begin + options.length : song_end;
   const uint32_t channels = options.mono ? 1 : 2;
   if (end > kMaxSongSample || end - options.begin > WavMaxFrames(channels)) {
     error = tune.name + ": " + FormatTuneTime(end - options.begin) + " from " + FormatTuneTime(options.begin) +
@@ -87,7 +138,8 @@ std::vector<unsigned> SongNumbers(const RenderOptions &options, const Tune &tune
 }
 
 // The outputs of one tune, or its refusal.
-void PlanTune(const RenderOptions &options, const std::string &path, const SongLengths &db, RenderPlan &plan) {
+void PlanTune(const RenderOptions &options, const std::string &path, const fs::path &tree_base, const SongLengths &db,
+              RenderPlan &plan) {
   Tune tune;
   std::string error;
   if (!LoadJobTune(path, TuneUse::Play, tune, error)) {
@@ -105,7 +157,7 @@ void PlanTune(const RenderOptions &options, const std::string &path, const SongL
     job.song_number = number;
     job.song_count = songs;
     const std::string file_name = Stem(path) + (named_by_song ? SongSuffix(number, songs) : "") + ".wav";
-    job.path = TargetPath(options, file_name);
+    job.path = TargetPath(options, TreeFolder(tree_base, path), file_name);
     if (!SongSpan(options, tune, db, number - 1, job, error)) {
       plan.refusals.push_back(error);
       continue;
@@ -141,6 +193,17 @@ std::string TargetRefusal(const RenderOptions &options, const std::set<FileIdent
   return "";
 }
 
+// With --tree an output's folder may not be there yet.
+std::string MakeParent(const OutputJob &job) {
+  if (job.path == "-") return "";
+  const fs::path parent = fs::path(job.path).parent_path();
+  if (parent.empty()) return "";
+  std::error_code ec;
+  fs::create_directories(parent, ec);
+  if (!ec && !fs::is_directory(parent, ec)) ec = std::make_error_code(std::errc::not_a_directory);
+  return ec ? "cannot make the output folder " + parent.string() + ": " + ec.message() : "";
+}
+
 std::set<FileIdentity> TuneIdentities(const RenderOptions &options) {
   std::set<FileIdentity> identities;
   for (const std::string &path : options.inputs) {
@@ -155,7 +218,8 @@ void CheckTargets(const RenderOptions &options, RenderPlan &plan) {
   std::vector<OutputJob> kept;
   std::map<std::string, std::string> writers;  // target -> the tune first written there
   for (OutputJob &job : plan.jobs) {
-    const std::string refusal = TargetRefusal(options, tunes, job);
+    std::string refusal = MakeParent(job);
+    if (refusal.empty()) refusal = TargetRefusal(options, tunes, job);
     if (!refusal.empty()) {
       plan.refusals.push_back(refusal);
       continue;
@@ -166,7 +230,7 @@ void CheckTargets(const RenderOptions &options, RenderPlan &plan) {
     const auto first = writers.emplace(job.path, job.tune_name);
     if (!first.second && job.path != "-") {
       plan.refusals.push_back(job.tune_name + " is not rendered: " + first.first->second + " is already written to " +
-                              job.path + " (render it with a -d of its own)");
+                              job.path + (options.tree ? "" : " (--tree keeps each tune's outputs in a folder of its own)"));
       continue;
     }
     kept.push_back(job);
@@ -208,10 +272,21 @@ bool BuildRenderPlan(const RenderOptions &options, const SongLengths &db, Render
     error = "-o and -d exclude each other: -o names the one output's file";
     return false;
   }
-  if (options.inputs.empty()) {
-    PlanTune(options, "", db, plan);
+  if (options.tree && !options.output.empty()) {
+    error = "--tree places outputs below -d, and -o names one output's file";
+    return false;
   }
-  for (const std::string &path : options.inputs) PlanTune(options, path, db, plan);
+  const fs::path tree_base = options.tree ? TreeBase(options) : fs::path();
+  if (options.inputs.empty()) {
+    PlanTune(options, "", tree_base, db, plan);
+  }
+  // A file given twice, by any path to it, is rendered once.
+  std::set<FileIdentity> seen;
+  for (const std::string &path : options.inputs) {
+    FileIdentity identity;
+    if (GetFileIdentity(path, identity) && !seen.insert(identity).second) continue;
+    PlanTune(options, path, tree_base, db, plan);
+  }
   if (!options.output.empty() && plan.jobs.size() + plan.refusals.size() > 1) {
     error = "-o names one output, and this run has " + std::to_string(plan.jobs.size() + plan.refusals.size()) +
             " (use -d DIR)";
@@ -220,8 +295,9 @@ bool BuildRenderPlan(const RenderOptions &options, const SongLengths &db, Render
   if (!options.folder.empty()) {
     std::error_code ec;
     fs::create_directories(options.folder, ec);
-    if (ec || !fs::is_directory(options.folder, ec)) {
-      error = "cannot make the output folder " + options.folder;
+    if (!ec && !fs::is_directory(options.folder, ec)) ec = std::make_error_code(std::errc::not_a_directory);
+    if (ec) {
+      error = "cannot make the output folder " + options.folder + ": " + ec.message();
       return false;
     }
   }

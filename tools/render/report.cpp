@@ -52,7 +52,8 @@ void TerminalReport::Line(const std::string &text) {
 void TerminalReport::Finished(size_t job, bool written) {
   const auto it = active_.find(job);
   if (it != active_.end()) {
-    finished_samples_ += it->second.first;
+    // The summary counts only the sound that was written.
+    if (written) finished_samples_ += it->second.first;
     active_.erase(it);
   }
   (written ? written_ : failed_)++;

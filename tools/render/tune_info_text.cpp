@@ -12,7 +12,8 @@
 
 namespace {
 
-// The demo's info panel, line for line.
+// The demo's info panel, line for line, but for the header's third text,
+// which the tools call "Released" as every page of the tools does.
 std::string PanelText(const TuneInfo &t) {
   const unsigned blocks = t.data_size / 256 + (t.data_size % 256 ? 1 : 0);
   char text[256];
@@ -22,7 +23,7 @@ std::string PanelText(const TuneInfo &t) {
                 t.load_address, t.init_address, t.play_address, (unsigned)t.data_size, blocks,
                 (unsigned)t.song_count, (unsigned)t.default_song);
   return text + (" Name :\t\t" + HeaderTextUtf8(t.name) + "\n Author :\t" + HeaderTextUtf8(t.author) +
-                 "\n Copyright :\t" + HeaderTextUtf8(t.copyright) + "\n");
+                 "\n Released :\t" + HeaderTextUtf8(t.copyright) + "\n");
 }
 
 // Bits 2-3 (clock) and 4-5 (chip model) of a version 2+ header: 0 unknown,
@@ -61,7 +62,11 @@ std::string TuneInfoText(const Tune &tune, const SongLengths &db, uint8_t machin
   Engine engine;
   QuavetteEngineSetMachine(engine.get(), machine);
   QuavetteEngineSetChip(engine.get(), chip);
-  QuavetteEngineLoad(engine.get(), tune.image.data(), (uint32_t)tune.image.size());
+  // The loader takes PSID images only; an RSID tune's header is laid out
+  // alike, so it is shown as the loader would read it.
+  std::vector<uint8_t> image = tune.image;
+  if (IsRsid(tune.header)) image[0] = 'P';
+  QuavetteEngineLoad(engine.get(), image.data(), (uint32_t)image.size());
   const TuneInfo &tune_info = *QuavetteEngineTuneInfo(engine.get());
   const QuavetteHeader &h = tune.header;
   char text[256];
@@ -76,7 +81,8 @@ std::string TuneInfoText(const Tune &tune, const SongLengths &db, uint8_t machin
   info += SoundLines(h, chip);
   // What the loader places: the bytes after the load address, cut at $FFFF
   // (data_size alone is modulo 64 KiB).
-  const uint32_t data_start = (h.data_offset & 0xFF) + 2;
+  const bool load_from_header = machine == PlayerMachineCompatible && h.load_address != 0;
+  const uint32_t data_start = (h.data_offset & 0xFF) + (load_from_header ? 0 : 2);
   const uint32_t placed =
       std::min<uint32_t>((uint32_t)tune.image.size() - data_start, 0x10000u - tune_info.load_address);
   if (placed) {

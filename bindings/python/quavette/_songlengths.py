@@ -13,6 +13,7 @@ skipped, as the tools skip it.
 
 import collections.abc
 import os
+import stat
 import threading
 import warnings
 
@@ -64,16 +65,29 @@ class SongLengths(collections.abc.Mapping):
         """Reads a database file; OSError with the tools' message when it
         cannot be read or is too large to be one."""
         path = os.fsdecode(os.fspath(path))
+        # As the tools read it: opened without waiting (a pipe with no
+        # writer would hold the open up), and a regular file only.
         try:
-            with open(path, "rb") as f:
-                data = f.read(_MAX_DATABASE_BYTES + 1)
+            fd = os.open(path, os.O_RDONLY | getattr(os, "O_NONBLOCK", 0) | getattr(os, "O_BINARY", 0))
         except OSError as error:
-            # A folder opens for the C library and fails at the read.
-            if isinstance(error, IsADirectoryError):
-                message = "cannot read the song-length database %s" % path
-            else:
-                message = "cannot open the song-length database %s: %s" % (path, error.strerror or error)
-            raise SongLengthsError(message, error.errno, path) from None
+            raise SongLengthsError("cannot open %s: %s" % (path, error.strerror or error), error.errno,
+                                   path) from None
+        try:
+            if not stat.S_ISREG(os.fstat(fd).st_mode):
+                raise SongLengthsError("cannot read %s: not a regular file" % path, None, path)
+            if hasattr(os, "set_blocking"):
+                os.set_blocking(fd, True)
+            with os.fdopen(fd, "rb") as f:
+                fd = None
+                data = f.read(_MAX_DATABASE_BYTES + 1)
+        except SongLengthsError:
+            raise
+        except OSError as error:
+            raise SongLengthsError("cannot read %s: %s" % (path, error.strerror or error), error.errno,
+                                   path) from None
+        finally:
+            if fd is not None:
+                os.close(fd)
         if len(data) > _MAX_DATABASE_BYTES:
             raise SongLengthsError("%s is too large to be a song-length database" % path, None, path)
         return cls(data.decode("latin-1"), path)

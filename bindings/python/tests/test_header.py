@@ -42,7 +42,7 @@ def test_header_is_what_the_tools_show(key, make, write_tune):
     tune = quavette.Tune(path)
     assert tune.name == info["Name"]
     assert tune.author == info["Author"]
-    assert tune.released == tune.copyright == info["Copyright"]
+    assert tune.released == tune.copyright == info["Released"]
     assert "$%04X" % tune.load_address == info["Load addr"]
     assert "$%04X" % tune.init_address == info["Init addr"]
     assert "$%04X" % tune.play_address == info["Play addr"]
@@ -146,13 +146,21 @@ def test_the_package_database_and_hvsc_base(write_tune, tmp_path):
         assert quavette.Tune(path).length(1) == 7.0
         assert quavette.Tune(path, songlengths=quavette.SongLengths()).length(1) is None
     finally:
-        quavette.songlengths(os.devnull)
+        # An empty database: a regular file, as the tools read it.
+        empty = tmp_path / "empty.md5"
+        empty.write_text("")
+        quavette.songlengths(empty)
 
 
-def test_an_unreadable_database_is_refused_with_the_tools_message(tmp_path, write_tune):
-    missing = tmp_path / "missing.md5"
+@pytest.mark.parametrize("kind", ["missing", "a folder", "a pipe"])
+def test_an_unreadable_database_is_refused_with_the_tools_message(kind, tmp_path, write_tune):
+    path = tmp_path / "lengths.md5"
+    if kind == "a folder":
+        path.mkdir()
+    elif kind == "a pipe":
+        os.mkfifo(path)  # refused, never waited on
     with pytest.raises(OSError) as caught:
-        quavette.songlengths(missing)
-    expected = run_tool("--songlengths", missing, "--info", write_tune(tone_tune()), check=False).stderr
+        quavette.songlengths(path)
+    expected = run_tool("--songlengths", path, "--info", write_tune(tone_tune()), check=False).stderr
     assert "quavette-render: %s\n" % caught.value == expected
 

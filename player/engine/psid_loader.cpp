@@ -40,7 +40,7 @@ void LoadPsidImage(QuavetteEngine *engine, const uint8_t *image, uint32_t image_
   const uint32_t off = image[0x07];
   uint32_t data_start = off + 2;
   uint32_t load = (uint32_t)(image[off] | image[off + 1] << 8);
-  if (engine->kind && (image[0x08] | image[0x09])) {
+  if (engine->machine.step && (image[0x08] | image[0x09])) {  // the compatible machine (around an accurate chip too)
     load = (uint32_t)(image[0x08] << 8 | image[0x09]);
     data_start = off;
   }

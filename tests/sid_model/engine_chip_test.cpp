@@ -355,3 +355,28 @@ TEST(AccurateEngine, BackToThePlainChipPlaysAsAnEngineThatNeverLeftIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AccurateEngine, TheMachineAroundTheChipDecidesWhereTheDataLoads) {
+  // The header's load address counts on the compatible machine alone, an
+  // accurate chip or not.
+  fixture::Psid p;
+  p.header_load = 0x3000;
+  p.init = 0x3000;
+  p.play = 0x3000;
+  p.data = {0x60};  // the data block's own load address is p.load, $1000
+  const std::vector<uint8_t> image = fixture::Build(p);
+  for (uint8_t machine : {PlayerMachineSimple, PlayerMachineCompatible}) {
+    for (uint8_t chip : {PlayerChipPlain, PlayerChip6581}) {
+      SCOPED_TRACE(testing::Message() << "machine " << (int)machine << " chip " << (int)chip);
+      OwnEngine own;
+      QuavetteEngineSetMachine(own.e, machine);
+      QuavetteEngineSetChip(own.e, chip);
+      ASSERT_TRUE(QuavetteEngineLoad(own.e, image.data(), (uint32_t)image.size()));
+      EXPECT_EQ(QuavetteEngineTuneInfo(own.e)->load_address, machine == PlayerMachineCompatible ? 0x3000 : 0x1000);
+    }
+  }
+}
+
+}  // namespace

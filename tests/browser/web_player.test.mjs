@@ -92,17 +92,26 @@ async function openPage(options = {}) {
   return page;
 }
 
+// The renderer's arguments for what the page plays: the page's engine has
+// the library's own defaults, the simple machine (unless a case asks for
+// another) and the plain chip, where the renderer's are a C64's.
+function pageSettings(args) {
+  const machine = args.some((a) => a === '-c' || a === '--compatible' || a === '--machine');
+  const chip = args.includes('--chip');
+  return [...(machine ? [] : ['--machine', 'simple']), ...(chip ? [] : ['--chip', 'plain']), ...args];
+}
+
 // quavette-render's samples (mono) for the arguments.
 function nativeSamples(tune, args) {
   const out = path.join(OUT, 'native.wav');
-  execFileSync(RENDER, [...args, '-o', out, ...(tune ? [tune] : [])], { stdio: 'pipe' });
+  execFileSync(RENDER, [...pageSettings(args), '-o', out, ...(tune ? [tune] : [])], { stdio: 'pipe' });
   const bytes = fs.readFileSync(out);
   return new Int16Array(bytes.buffer.slice(bytes.byteOffset + 44, bytes.byteOffset + bytes.length));
 }
 
 function nativeWav(tune, args) {
   const out = path.join(OUT, 'native-stereo.wav');
-  execFileSync(RENDER, [...args, '-o', out, ...(tune ? [tune] : [])], { stdio: 'pipe' });
+  execFileSync(RENDER, [...pageSettings(args), '-o', out, ...(tune ? [tune] : [])], { stdio: 'pipe' });
   return fs.readFileSync(out);
 }
 
